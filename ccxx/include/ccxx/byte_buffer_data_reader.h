@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ccxx/buffer.h"
+#include "ccxx/data_reader.h"
+
+namespace ccxx {
+
+// Reads a byte buffer from its position up to its limit, advancing its position.
+class ByteBufferDataReader : public DataReader {
+ public:
+  explicit ByteBufferDataReader(ByteBuffer& buffer);
+  ~ByteBufferDataReader() override;
+
+  void reset() override;
+
+ protected:
+  void readBytes(uint8* dest, size_t n) override;
+  size_t readSome(uint8* dest, size_t n) override;
+  void seekTo(int64 position) override;
+  int64 getSourceEnd() const override;
+
+ private:
+  ByteBuffer& buffer_;
+  size_t base_;
+};
+
+}  // namespace ccxx

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ccxx/buffer.h"
+#include "ccxx/data_writer.h"
+
+namespace ccxx {
+
+// Writes into a byte buffer from its position, advancing it; writing past the buffer's limit
+// throws IOException.
+class ByteBufferDataWriter : public DataWriter {
+ public:
+  explicit ByteBufferDataWriter(ByteBuffer& buffer);
+  ~ByteBufferDataWriter() override;
+
+  void reset() override;
+
+ protected:
+  void writeBytes(const uint8* src, size_t n) override;
+  void seekTo(int64 position) override;
+
+ private:
+  ByteBuffer& buffer_;
+  size_t base_;
+};
+
+}  // namespace ccxx

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ccxx/data_reader.h"
+#include "ccxx/data_writer.h"
+
+namespace sonorel {
+
+// Anything that is read and written with the typed binary coders.
+class DataBlock {
+ public:
+  virtual ~DataBlock();
+  virtual void read(ccxx::DataReader& reader) = 0;
+  virtual void write(ccxx::DataWriter& writer) = 0;
+
+ protected:
+  DataBlock() = default;
+  DataBlock(const DataBlock&) = default;
+  DataBlock& operator=(const DataBlock&) = default;
+};
+
+}  // namespace sonorel

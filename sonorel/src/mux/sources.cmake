@@ -1,0 +1,3 @@
+# Sources of the mux subsystem, relative to this folder.
+list(APPEND SUB_SOURCES
+)

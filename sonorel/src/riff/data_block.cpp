@@ -1,0 +1,7 @@
+#include "sonorel/riff/data_block.h"
+
+namespace sonorel {
+
+DataBlock::~DataBlock() = default;
+
+}  // namespace sonorel

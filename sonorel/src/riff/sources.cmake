@@ -1,0 +1,5 @@
+# Sources of the riff subsystem, relative to this folder.
+list(APPEND SUB_SOURCES
+  data_block.cpp
+  chunk.cpp
+)
