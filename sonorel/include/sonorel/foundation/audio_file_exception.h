@@ -1,0 +1,28 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "ccxx/exception.h"
+#include "ccxx/string.h"
+
+namespace sonorel {
+
+// The exception class offered to applications for failures around audio files. The library's own
+// operations throw ccxx::IOException; applications may wrap or rethrow as this type.
+class AudioFileException : public ccxx::Exception {
+ public:
+  static constexpr const char* CLASS_NAME = "AudioFileException";
+
+  explicit AudioFileException(const ccxx::String& message = ccxx::String());
+  AudioFileException(const AudioFileException&) = default;
+  AudioFileException& operator=(const AudioFileException&) = default;
+  ~AudioFileException() override;
+
+  // Writes "AudioFileException: <message>".
+  virtual void write(std::ostream& os) const;
+};
+
+std::ostream& operator<<(std::ostream& os, const AudioFileException& e);
+
+}  // namespace sonorel
