@@ -1,4 +1,4 @@
 # Sources of the foundation subsystem, relative to this folder.
 list(APPEND SUB_SOURCES
-  audio_file_exception.cpp
+  audio_format.cpp
 )

@@ -2,4 +2,6 @@
 list(APPEND SUB_SOURCES
   data_block.cpp
   chunk.cpp
+  binary_chunk.cpp
+  container_chunk.cpp
 )
