@@ -4,4 +4,13 @@ list(APPEND SUB_SOURCES
   chunk.cpp
   binary_chunk.cpp
   container_chunk.cpp
+  riff_chunk.cpp
+  list_chunk.cpp
+  data_chunk.cpp
+  fact_chunk.cpp
+  opaque_chunk.cpp
+  format_extension.cpp
+  mpeg1_format_extension.cpp
+  mpeg1_layer3_format_extension.cpp
+  format_chunk.cpp
 )

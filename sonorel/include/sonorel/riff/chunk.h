@@ -16,6 +16,7 @@ class Chunk : public DataBlock {
   static constexpr ccxx::uint32 HEADER_TYPE_OFFSET = 0;
   static constexpr ccxx::uint32 HEADER_LENGTH_OFFSET = 4;
   static constexpr size_t TYPE_LENGTH = 4;
+  static constexpr ccxx::uint32 LENGTH_FIELD_SIZE = 4;
   // Width of the label column in dumps.
   static constexpr int DUMP_LABEL_WIDTH = 20;
 
@@ -39,6 +40,14 @@ class Chunk : public DataBlock {
   // Dump helpers: indentation of 2 spaces a level, and a label left-aligned in the label column.
   static std::ostream& indent(std::ostream& os, unsigned level);
   static std::ostream& label(std::ostream& os, unsigned level, const char* text);
+
+  // A four-character code as exactly 4 bytes, zero-filled, whatever fixed length and padding the
+  // context has selected; the context's settings are left as they were.
+  static ccxx::String readTypeCode(ccxx::DataReader& reader);
+  static void writeTypeCode(ccxx::DataWriter& writer, const ccxx::String& code);
+  // Skips to an even offset of the context when there is a pad byte to skip, so that a file whose
+  // last chunk lacks its pad byte still reads.
+  static void alignReader(ccxx::DataReader& reader);
 
  protected:
   Chunk(const ccxx::String& type, ccxx::uint32 length);
