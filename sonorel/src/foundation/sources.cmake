@@ -2,3 +2,9 @@
 list(APPEND SUB_SOURCES
   audio_format.cpp
 )
+list(APPEND SUB_SOURCES
+  audio_decoder.cpp
+  audio_encoder.cpp
+  codec_factory.cpp
+  library_init.cpp
+)

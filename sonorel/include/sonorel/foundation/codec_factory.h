@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "sonorel/foundation/audio_decoder.h"
+#include "sonorel/foundation/audio_encoder.h"
+#include "sonorel/foundation/encoding.h"
+
+namespace sonorel {
+
+// Maps a stream encoding to the codec that handles it; AudioFile creates its codecs through here.
+// The codecs are returned unopened and belong to the caller.
+class CodecFactory {
+ public:
+  // MPEG-1 Layers I, II and III decode with MPEG1AudioDecoder. Any other encoding throws
+  // IOException("unsupported encoding type: <value>").
+  static std::unique_ptr<AudioDecoder> makeDecoder(Encoding encoding);
+  // MPEG-1 Layer II encodes with MPEG1Layer2AudioEncoder, Layer III with MPEG1Layer3AudioEncoder.
+  // Any other encoding throws IOException("unsupported encoding type: <value>").
+  static std::unique_ptr<AudioEncoder> makeEncoder(Encoding encoding);
+
+  CodecFactory() = delete;
+};
+
+}  // namespace sonorel

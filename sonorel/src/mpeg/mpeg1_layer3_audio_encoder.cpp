@@ -1,0 +1,74 @@
+#include "sonorel/mpeg/mpeg1_layer3_audio_encoder.h"
+
+#include <lame/lame.h>
+
+#include "ccxx/exception.h"
+#include "sonorel/foundation/audio_format.h"
+
+namespace sonorel {
+
+namespace {
+// LAME's worst case: n samples per channel need at most 1.25 * n + 7200 output bytes, and its
+// final frames at most 7200.
+constexpr ccxx::uint32 LAME_BOUND_MARGIN = 7200;
+constexpr ccxx::uint32 STEREO = 2;
+
+lame_global_flags* asFlags(void* handle) { return static_cast<lame_global_flags*>(handle); }
+}  // namespace
+
+MPEG1Layer3AudioEncoder::MPEG1Layer3AudioEncoder() = default;
+
+MPEG1Layer3AudioEncoder::~MPEG1Layer3AudioEncoder() { close(); }
+
+void MPEG1Layer3AudioEncoder::open(const AudioFormat& format) {
+  lame_global_flags* flags = lame_init();
+  if (flags == nullptr) throw ccxx::IOException("lame_init() failed");
+  lame_set_in_samplerate(flags, static_cast<int>(format.getSampleRate()));
+  lame_set_out_samplerate(flags, static_cast<int>(format.getSampleRate()));
+  lame_set_num_channels(flags, format.getChannels());
+  lame_set_quality(flags, QUALITY);
+  lame_set_brate(flags, static_cast<int>(selectBitrate(format)));
+  // LAME silently keeps its default of two channels for a count it cannot take; PCM laid out
+  // for another count would then be misread, so that counts as a refusal too.
+  if (lame_init_params(flags) < 0 || lame_get_num_channels(flags) != format.getChannels()) {
+    lame_close(flags);
+    throw ccxx::IOException("lame_init_params() failed");
+  }
+  close();
+  handle_ = flags;
+  resetStream();
+}
+
+void MPEG1Layer3AudioEncoder::close() {
+  if (handle_ == nullptr) return;
+  lame_close(asFlags(handle_));
+  handle_ = nullptr;
+}
+
+int MPEG1Layer3AudioEncoder::encodeSamples(const ccxx::int16* pcm, ccxx::uint32 samples,
+                                           ccxx::uint8* dest, ccxx::uint32 size) {
+  if (queryChannels() == static_cast<int>(STEREO)) {
+    return lame_encode_buffer_interleaved(asFlags(handle_), const_cast<short*>(pcm),
+                                          static_cast<int>(samples), dest, static_cast<int>(size));
+  }
+  return lame_encode_buffer(asFlags(handle_), pcm, pcm, static_cast<int>(samples), dest,
+                            static_cast<int>(size));
+}
+
+int MPEG1Layer3AudioEncoder::encodeFinal(ccxx::uint8* dest, ccxx::uint32 size) {
+  return lame_encode_flush(asFlags(handle_), dest, static_cast<int>(size));
+}
+
+const char* MPEG1Layer3AudioEncoder::getFinalCallName() const { return "lame_encode_flush"; }
+
+ccxx::uint32 MPEG1Layer3AudioEncoder::getEncodeBound(ccxx::uint32 samples) const {
+  return samples + samples / 4 + 1 + LAME_BOUND_MARGIN;
+}
+
+ccxx::uint32 MPEG1Layer3AudioEncoder::getFinalBound() const { return LAME_BOUND_MARGIN; }
+
+int MPEG1Layer3AudioEncoder::queryChannels() const {
+  return lame_get_num_channels(asFlags(handle_));
+}
+
+}  // namespace sonorel
