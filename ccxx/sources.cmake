@@ -1,4 +1,18 @@
 # ccxx sources beyond the binary coders: files and streams, dates, charsets, variants, ...
 set(CCXX_EXTRA_SOURCES
   src/date_time.cpp
+  src/file_name.cpp
+  src/stream.cpp
+  src/stream_data_reader.cpp
+  src/stream_data_writer.cpp
 )
+if(WIN32)
+  list(APPEND CCXX_EXTRA_SOURCES
+  )
+else()
+  list(APPEND CCXX_EXTRA_SOURCES
+    src/posix/async_io_task.cpp
+    src/posix/file.cpp
+    src/posix/process.cpp
+  )
+endif()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ccxx/string.h"
+
+namespace ccxx {
+
+// Facts about the running process.
+class Process {
+ public:
+  // Directory of the running program's executable (of the host program, not of a library it
+  // loaded), without a trailing separator. Throws IOException when the system cannot tell.
+  static String getExecutableDir();
+  // Full path of the running program's executable.
+  static String getExecutablePath();
+};
+
+}  // namespace ccxx

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+#include "ccxx/data_reader.h"
+#include "ccxx/stream.h"
+
+namespace ccxx {
+
+// Buffered reader over a Stream. Its position 0 is the stream's position when the reader is made,
+// and the data ends where the stream ended then. It seeks both ways; reads of at least
+// BUFFER_SIZE bytes go straight into the caller's memory.
+class StreamDataReader : public DataReader {
+ public:
+  static constexpr size_t BUFFER_SIZE = 64 * 1024;
+
+  explicit StreamDataReader(Stream& stream);
+  ~StreamDataReader() override;
+
+  Stream& getStream() { return stream_; }
+  void reset() override;
+
+ protected:
+  void readBytes(uint8* dest, size_t n) override;
+  size_t readSome(uint8* dest, size_t n) override;
+  void seekTo(int64 position) override;
+  int64 getSourceEnd() const override { return end_; }
+
+ private:
+  // Refills the buffer from position on; returns the bytes now buffered.
+  size_t fill(int64 position);
+  // Bytes buffered at position (0 when position lies outside the buffer).
+  size_t buffered(int64 position) const;
+  // Reads at the stream, which must stand at base_ + position; returns the count.
+  size_t readStream(uint8* dest, size_t n, int64 position);
+
+  Stream& stream_;
+  int64 base_;
+  int64 end_;
+  std::vector<uint8> buffer_;
+  int64 buffer_start_ = 0;  // reader position of buffer_[0]
+  size_t buffer_length_ = 0;
+  int64 stream_pos_ = -1;    // reader position the stream stands at; -1 when unknown
+};
+
+}  // namespace ccxx

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <vector>
+
+#include "ccxx/data_writer.h"
+#include "ccxx/stream.h"
+
+namespace ccxx {
+
+// Buffered writer over a Stream. Its position 0 is the stream's position when the writer is made.
+// It may move back (setOffset) to patch a length and forward again; bytes reach the stream on
+// flush(), when the buffer is full, when the writer moves outside the buffered range, and on
+// destruction (where a failure is logged, not thrown: call flush() to see it).
+class StreamDataWriter : public DataWriter {
+ public:
+  static constexpr size_t BUFFER_SIZE = 64 * 1024;
+
+  explicit StreamDataWriter(Stream& stream);
+  ~StreamDataWriter() override;
+
+  Stream& getStream() { return stream_; }
+  void flush() override;
+  void reset() override;
+
+ protected:
+  void writeBytes(const uint8* src, size_t n) override;
+  void seekTo(int64 position) override;
+
+ private:
+  void writeStream(const uint8* src, size_t n, int64 position);
+
+  Stream& stream_;
+  int64 base_;
+  std::vector<uint8> buffer_;
+  int64 buffer_start_ = 0;  // writer position of buffer_[0]
+  size_t buffer_length_ = 0;  // bytes of buffer_ holding data to be written
+  int64 stream_pos_ = -1;  // writer position the stream stands at; -1 when unknown
+};
+
+}  // namespace ccxx

@@ -1,0 +1,93 @@
+#include "ccxx/stream_data_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ccxx {
+
+StreamDataReader::StreamDataReader(Stream& stream)
+    : stream_(stream), base_(stream.tell()), buffer_(BUFFER_SIZE) {
+  int64 size = stream.getSize();
+  end_ = size < 0 ? UNBOUNDED : std::max<int64>(0, size - base_);
+  stream_pos_ = 0;
+}
+
+StreamDataReader::~StreamDataReader() = default;
+
+void StreamDataReader::reset() { DataReader::reset(); }
+
+size_t StreamDataReader::buffered(int64 position) const {
+  if (position < buffer_start_ || position >= buffer_start_ + static_cast<int64>(buffer_length_))
+    return 0;
+  return static_cast<size_t>(buffer_start_ + static_cast<int64>(buffer_length_) - position);
+}
+
+size_t StreamDataReader::readStream(uint8* dest, size_t n, int64 position) {
+  if (stream_pos_ != position) {
+    stream_pos_ = -1;
+    stream_.seek(base_ + position);
+    stream_pos_ = position;
+  }
+  size_t done = 0;
+  try {
+    while (done < n) {
+      size_t k = stream_.read(dest + done, n - done);
+      if (k == 0) break;
+      done += k;
+    }
+  } catch (...) {
+    stream_pos_ = -1;
+    throw;
+  }
+  stream_pos_ += static_cast<int64>(done);
+  return done;
+}
+
+size_t StreamDataReader::fill(int64 position) {
+  buffer_length_ = 0;
+  buffer_start_ = position;
+  buffer_length_ = readStream(buffer_.data(), buffer_.size(), position);
+  return buffer_length_;
+}
+
+void StreamDataReader::readBytes(uint8* dest, size_t n) {
+  int64 at = pos_;
+  while (n > 0) {
+    size_t k = buffered(at);
+    if (k > 0) {
+      k = std::min(k, n);
+      std::memcpy(dest, buffer_.data() + (at - buffer_start_), k);
+    } else if (n >= buffer_.size()) {
+      // Large reads bypass the buffer.
+      k = readStream(dest, n, at);
+      if (k == 0) throw EOFException("end of stream reached");
+    } else {
+      if (fill(at) == 0) throw EOFException("end of stream reached");
+      continue;
+    }
+    dest += k;
+    n -= k;
+    at += static_cast<int64>(k);
+  }
+}
+
+size_t StreamDataReader::readSome(uint8* dest, size_t n) {
+  if (n == 0) return 0;
+  int64 at = pos_;
+  size_t k = buffered(at);
+  if (k == 0) {
+    if (n >= buffer_.size()) return readStream(dest, n, at);
+    k = fill(at);
+    if (k == 0) return 0;
+  }
+  k = std::min(k, n);
+  std::memcpy(dest, buffer_.data() + (at - buffer_start_), k);
+  return k;
+}
+
+void StreamDataReader::seekTo(int64 position) {
+  // Nothing moves until the next read: seeking within the buffer costs no I/O.
+  if (position < 0) throw IOException("negative stream position");
+}
+
+}  // namespace ccxx
