@@ -5,3 +5,4 @@ list(APPEND SUB_SOURCES
   bwf_extension_chunk.cpp
   av10_chunk.cpp
 )
+list(APPEND SUB_SOURCES waveform_chunk.cpp)
