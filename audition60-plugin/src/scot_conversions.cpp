@@ -1,0 +1,156 @@
+#include "scot_conversions.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace sonorel::amio {
+
+namespace {
+constexpr int64_t HUNDREDTHS_PER_SECOND = 100;
+constexpr int64_t LENGTH_ROUND_UP_ABOVE = 70;   // a remainder above this rounds the length up
+constexpr int64_t INTRO_ROUND_UP_FROM = 70;     // a remainder from this on rounds the intro up
+constexpr int64_t MINUTES_FORM_LIMIT = 600;     // seconds shown as " m:ss" below this
+constexpr int64_t LONG_MINUTES_LIMIT = 3600;    // seconds shown as "mm:ss" below this
+constexpr int64_t HOURS_FORM_LIMIT = 32400;     // seconds shown as "hmmss" below this
+constexpr int64_t MAX_INTRO_SECONDS = 99;
+constexpr int YEAR_PIVOT = 49;                  // two-digit years above this are 19xx
+constexpr const char* UNKNOWN_LENGTH = "  :  ";
+constexpr const char* NO_DATE = "000000";
+
+int pairValue(const std::string& text, std::size_t at) {
+  int value = 0;
+  for (std::size_t i = at; i < at + 2 && i < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) break;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+bool digitsAt(const std::string& text, std::size_t at, std::size_t count) {
+  if (text.size() < at + count) return false;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
+
+// atoi-like: optional blanks and sign, then digits; saturates instead of overflowing.
+long long partValue(const std::string& text, bool& present) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  long long value = 0;
+  present = false;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    present = true;
+    if (value < 1000000) value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+}  // namespace
+
+int64_t ScotConversions::msToSamples(uint32_t rateWord, int64_t ms) { return int64_t{rateWord} * (ms / 10); }
+
+int64_t ScotConversions::samplesToHundredths(int64_t samples, uint32_t rateWord) {
+  if (rateWord == 0) return 0;
+  return samples / int64_t{rateWord};
+}
+
+std::string ScotConversions::sixDigitToXmpDate(const std::string& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2d/%.2d/%.2d", pairValue(date, 0), pairValue(date, 2), pairValue(date, 4));
+  return text;
+}
+
+std::string ScotConversions::xmpDateToSixDigit(const std::string& value) {
+  std::size_t firstSlash = value.find('/');
+  if (firstSlash == std::string::npos) return NO_DATE;
+  std::size_t secondSlash = value.find('/', firstSlash + 1);
+  if (secondSlash == std::string::npos) return NO_DATE;
+  bool hasMonth = false;
+  bool hasDay = false;
+  bool hasYear = false;
+  long long month = partValue(value.substr(0, firstSlash), hasMonth);
+  long long day = partValue(value.substr(firstSlash + 1, secondSlash - firstSlash - 1), hasDay);
+  long long year = partValue(value.substr(secondSlash + 1), hasYear);
+  // Out-of-range parts would not fit the six digits; such a date counts as missing.
+  if (!hasMonth || !hasDay || month < 1 || month > 12 || day < 1 || day > 31) return NO_DATE;
+  if (year < 0) year = -year;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d%02d%02d", static_cast<int>(month), static_cast<int>(day),
+                static_cast<int>(year % 100));
+  return text;
+}
+
+std::string ScotConversions::xmpDateTimeToRecordDate(const std::string& value) {
+  // YYYY-MM-DD: year digits 0-3, month 5-6, day 8-9.
+  if (!digitsAt(value, 0, 4) || !digitsAt(value, 5, 2) || !digitsAt(value, 8, 2)) return NO_DATE;
+  return value.substr(5, 2) + value.substr(8, 2) + value.substr(2, 2);
+}
+
+int ScotConversions::xmpDateTimeHour(const std::string& value) {
+  if (value.size() < 13 || value[10] != 'T' || !digitsAt(value, 11, 2)) return -1;
+  int hour = pairValue(value, 11);
+  return hour < 24 ? hour : -1;
+}
+
+std::string ScotConversions::recordDateToXmpDateTime(const std::string& date, uint8_t hourByte) {
+  int month = 0;
+  int day = 0;
+  int year = 0;
+  if (digitsAt(date, 0, 6)) {
+    month = pairValue(date, 0);
+    day = pairValue(date, 2);
+    int yy = pairValue(date, 4);
+    year = yy > YEAR_PIVOT ? 1900 + yy : 2000 + yy;
+  }
+  int hour = (hourByte & 0x80) != 0 ? (hourByte & 0x7F) : 0;
+  char text[48];
+  std::snprintf(text, sizeof text, "%.4d-%.2d-%.2dT%.2d:%.2d:%.2d-07:00", year, month, day, hour, 0, 0);
+  return text;
+}
+
+std::string ScotConversions::lengthText(int64_t hundredths) {
+  if (hundredths < 0) return UNKNOWN_LENGTH;
+  int64_t seconds = hundredths / HUNDREDTHS_PER_SECOND;
+  if (hundredths % HUNDREDTHS_PER_SECOND > LENGTH_ROUND_UP_ABOVE) ++seconds;
+  char text[16];
+  if (seconds < MINUTES_FORM_LIMIT) {
+    std::snprintf(text, sizeof text, " %1.1d:%2.2d", static_cast<int>(seconds / 60), static_cast<int>(seconds % 60));
+  } else if (seconds < LONG_MINUTES_LIMIT) {
+    std::snprintf(text, sizeof text, "%2.2d:%2.2d", static_cast<int>(seconds / 60), static_cast<int>(seconds % 60));
+  } else if (seconds < HOURS_FORM_LIMIT) {
+    std::snprintf(text, sizeof text, "%1.1d%2.2d%2.2d", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60));
+  } else {
+    return UNKNOWN_LENGTH;
+  }
+  return text;
+}
+
+std::string ScotConversions::introDigits(int64_t hundredths) {
+  int64_t seconds = 0;
+  if (hundredths > 0) {
+    seconds = hundredths / HUNDREDTHS_PER_SECOND;
+    if (hundredths % HUNDREDTHS_PER_SECOND >= INTRO_ROUND_UP_FROM) ++seconds;
+  }
+  // Two digits hold at most 99 seconds.
+  if (seconds > MAX_INTRO_SECONDS) seconds = MAX_INTRO_SECONDS;
+  std::string digits(2, '0');
+  digits[0] = static_cast<char>('0' + seconds / 10);
+  digits[1] = static_cast<char>('0' + seconds % 10);
+  return digits;
+}
+
+int64_t ScotConversions::leadingNumber(const std::string& text) {
+  int64_t value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) break;
+    if (value > (INT64_MAX - 9) / 10) break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace sonorel::amio

@@ -1,0 +1,291 @@
+#include "xmp_packet.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "log_channel.h"
+#include "scot_conversions.h"
+#include "xml_text.h"
+
+namespace sonorel::amio {
+
+namespace {
+#define AMIO_CRLF "\r\n"
+#define AMIO_NS_RDF "http://www.w3.org/1999/02/22-rdf-syntax-ns#"
+#define AMIO_NS_XMP "http://ns.adobe.com/xap/1.0/"
+#define AMIO_NS_DC "http://purl.org/dc/elements/1.1/"
+#define AMIO_NS_XMP_DM "http://ns.adobe.com/xmp/1.0/DynamicMedia/"
+
+// The fixed pieces of the packet, with values between them.
+constexpr const char* PIECES[18] = {
+    /* 0 */ "_PMX...."
+            "<?xpacket begin=\"\xC3\xAF\xC2\xBB\xC2\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>" AMIO_CRLF
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Adobe XMP Core 5.3-c011 66.145661, "
+            "2012/02/06-14:56:27        \">" AMIO_CRLF
+            "<rdf:RDF xmlns:rdf=\"" AMIO_NS_RDF "\">" AMIO_CRLF
+            "<rdf:Description rdf:about=\"\" xmlns:xmp=\"" AMIO_NS_XMP "\">" AMIO_CRLF
+            "<xmp:CreatorTool>Calvantis Plug-in</xmp:CreatorTool>" AMIO_CRLF
+            "<xmp:CreateDate>2012</xmp:CreateDate>" AMIO_CRLF
+            "<xmp:MetadataDate>2012-08-13T16:09:08-07:00</xmp:MetadataDate>" AMIO_CRLF
+            "<xmp:ModifyDate>",
+    /* 1 */ "</xmp:ModifyDate>" AMIO_CRLF "</rdf:Description>" AMIO_CRLF
+            "<rdf:Description rdf:about=\"\" xmlns:dc=\"" AMIO_NS_DC "\">" AMIO_CRLF "<dc:title>" AMIO_CRLF
+            "<rdf:Alt>" AMIO_CRLF "<rdf:li xml:lang=\"x-default\">",
+    /* 2 */ "</rdf:li>" AMIO_CRLF "</rdf:Alt>" AMIO_CRLF "</dc:title>" AMIO_CRLF
+            "<dc:format>audio/x-wav</dc:format>" AMIO_CRLF "</rdf:Description>" AMIO_CRLF
+            "<rdf:Description rdf:about=\"\" xmlns:xmpDM=\"" AMIO_NS_XMP_DM "\">" AMIO_CRLF "<xmpDM:artist>",
+    /* 3 */ "</xmpDM:artist>" AMIO_CRLF "<xmpDM:album>",
+    /* 4 */ "</xmpDM:album>" AMIO_CRLF "<xmpDM:genre>Unknown</xmpDM:genre>" AMIO_CRLF
+            "<xmpDM:trackNumber>0</xmpDM:trackNumber>" AMIO_CRLF
+            "<xmpDM:partOfCompilation>False</xmpDM:partOfCompilation>" AMIO_CRLF "<xmpDM:Tracks>" AMIO_CRLF
+            "<rdf:Bag>" AMIO_CRLF "<rdf:li rdf:parseType=\"Resource\">" AMIO_CRLF
+            "<xmpDM:trackName>CuePoint Markers</xmpDM:trackName>" AMIO_CRLF
+            "<xmpDM:trackType>Cue</xmpDM:trackType>" AMIO_CRLF "<xmpDM:frameRate>f",
+    /* 5 */ "</xmpDM:frameRate>" AMIO_CRLF "<xmpDM:markers>" AMIO_CRLF "<rdf:Seq>" AMIO_CRLF
+            "<rdf:li rdf:parseType=\"Resource\">" AMIO_CRLF "<xmpDM:startTime>",
+    /* 6 */ "</xmpDM:startTime><xmpDM:name>",
+    /* 7 */ "</xmpDM:name>" AMIO_CRLF "</rdf:li>" AMIO_CRLF "<rdf:li rdf:parseType=\"Resource\">" AMIO_CRLF
+            "<xmpDM:startTime>",
+    /* 8 */ "</xmpDM:startTime><xmpDM:name>",
+    /* 9 */ "</xmpDM:name>" AMIO_CRLF "</rdf:li>" AMIO_CRLF "<rdf:li rdf:parseType=\"Resource\">" AMIO_CRLF
+            "<xmpDM:startTime>",
+    /* 10 */ "</xmpDM:startTime><xmpDM:name>",
+    /* 11 */ "</xmpDM:name>" AMIO_CRLF "</rdf:li>" AMIO_CRLF "</rdf:Seq>" AMIO_CRLF "</xmpDM:markers>" AMIO_CRLF
+             "</rdf:li>" AMIO_CRLF "<rdf:li rdf:parseType=\"Resource\">" AMIO_CRLF
+             "<xmpDM:trackName>Subclip Markers</xmpDM:trackName>" AMIO_CRLF
+             "<xmpDM:trackType>InOut</xmpDM:trackType>" AMIO_CRLF "<xmpDM:frameRate>f44100</xmpDM:frameRate>" AMIO_CRLF
+             "</rdf:li>" AMIO_CRLF "</rdf:Bag>" AMIO_CRLF "</xmpDM:Tracks>" AMIO_CRLF "</rdf:Description>" AMIO_CRLF
+             "<rdf:Description rdf:about=\"\" xmlns:Calvantis=\"_68daeca-b9ff-4de8-bc3c-cac2677603e3\">" AMIO_CRLF
+             "<Calvantis:Title>",
+    /* 12 */ "</Calvantis:Title>" AMIO_CRLF "<Calvantis:Artist>",
+    /* 13 */ "</Calvantis:Artist>" AMIO_CRLF "<Calvantis:Out_Cue>",
+    /* 14 */ "</Calvantis:Out_Cue>" AMIO_CRLF "<Calvantis:Start_Date__MM_DD_YY_>",
+    /* 15 */ "</Calvantis:Start_Date__MM_DD_YY_>" AMIO_CRLF "<Calvantis:End_Date__MM_DD_YY_>",
+    /* 16 */ "</Calvantis:End_Date__MM_DD_YY_>" AMIO_CRLF "<Calvantis:Year__YYYY_>",
+    /* 17 */ "</Calvantis:Year__YYYY_>" AMIO_CRLF "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>",
+};
+
+constexpr std::size_t SIZE_OFFSET = 4;
+constexpr const char* CUE_IN_NAME = "Cue-in";
+constexpr const char* INTRO_NAME = "Intro";
+constexpr const char* EOM_NAME = "Eom";
+constexpr int64_t MS_PER_SECOND = 1000;
+constexpr int64_t MS_PER_EOM_TENTH = 100;
+constexpr int64_t HUNDREDTHS_PER_SECOND = 100;
+constexpr int64_t HUNDREDTHS_PER_TENTH = 10;
+constexpr uint32_t MAX_WORD = 0xFFFF;
+constexpr std::size_t MARKER_COUNT = 3;
+constexpr char STEREO = 'S';
+constexpr char MONO = 'M';
+constexpr char CUE_IN = 'C';
+constexpr char INTRO = 'I';
+constexpr char EOM = 'E';
+constexpr char GENERIC = 'M';
+constexpr char NO_NAME = '\0';
+
+constexpr const char* TAG_TITLE = "<Calvantis:Title>";
+constexpr const char* TAG_ARTIST = "<Calvantis:Artist>";
+constexpr const char* TAG_OUT_CUE = "<Calvantis:Out_Cue>";
+constexpr const char* TAG_FRAME_RATE = "<xmpDM:frameRate>";
+constexpr const char* TAG_MARKERS = "<xmpDM:markers>";
+constexpr const char* TAG_MARKERS_END = "</xmpDM:markers>";
+constexpr const char* TAG_START_TIME = "<xmpDM:startTime>";
+constexpr const char* TAG_NAME = "<xmpDM:name>";
+constexpr const char* TAG_START_DATE = "<Calvantis:Start_Date__MM_DD_YY_>";
+constexpr const char* TAG_END_DATE = "<Calvantis:End_Date__MM_DD_YY_>";
+constexpr const char* TAG_MODIFY_DATE = "<xmp:ModifyDate>";
+constexpr const char* TAG_YEAR = "<Calvantis:Year__YYYY_>";
+
+// Seconds and hundredths of a duration, each kept within a 16-bit word.
+void setSecondsAndHundredths(ScotRecord& record, ScotField seconds, ScotField hundredths, int64_t value) {
+  if (value < 0) value = 0;
+  int64_t whole = value / HUNDREDTHS_PER_SECOND;
+  int64_t part = value % HUNDREDTHS_PER_SECOND;
+  if (whole > MAX_WORD) {
+    whole = MAX_WORD;
+    part = HUNDREDTHS_PER_SECOND - 1;
+  }
+  record.setNumber(seconds, static_cast<uint32_t>(whole));
+  record.setNumber(hundredths, static_cast<uint32_t>(part));
+}
+
+// The values of the first `count` occurrences of `tag` in `text`.
+std::array<std::string, MARKER_COUNT> tagValues(const std::string& text, const std::string& tag) {
+  std::array<std::string, MARKER_COUNT> values;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < MARKER_COUNT; ++i) {
+    std::size_t at = text.find(tag, from);
+    if (at == std::string::npos) break;
+    std::size_t start = at + tag.size();
+    std::size_t end = text.find('<', start);
+    if (end == std::string::npos) end = text.size();
+    values[i] = text.substr(start, end - start);
+    from = start;
+  }
+  return values;
+}
+}  // namespace
+
+std::string XmpPacket::tagValue(const std::string& xmp, const std::string& tag) {
+  std::size_t at = xmp.find(tag);
+  if (at == std::string::npos) return std::string();
+  std::size_t start = at + tag.size();
+  std::size_t end = xmp.find('<', start);
+  if (end == std::string::npos) end = xmp.size();
+  return xmp.substr(start, end - start);
+}
+
+std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
+  std::string title = XmlText::escape(record.getText(ScotField::TITLE));
+  std::string artist = XmlText::escape(record.getText(ScotField::ARTIST));
+  std::string trivia = XmlText::escape(record.getText(ScotField::TRIVIA));
+
+  std::string text = PIECES[0];
+  text += ScotConversions::recordDateToXmpDateTime(record.getText(ScotField::RECORD_DATE),
+                                                   static_cast<uint8_t>(record.getNumber(ScotField::RECORD_HOUR)));
+  text += PIECES[1];
+  text += title;
+  text += PIECES[2];
+  text += artist;
+  text += PIECES[3];
+  text += trivia;
+  text += PIECES[4];
+
+  uint32_t rateWord = record.getNumber(ScotField::SAMPLE_RATE);
+  int64_t frameRate = int64_t{rateWord} * RATE_WORD_UNIT;
+  if (rateWord == 0) {
+    frameRate = fileSampleRate > 0 ? fileSampleRate : DEFAULT_SAMPLE_RATE;
+    rateWord = static_cast<uint32_t>(std::min<int64_t>(frameRate / RATE_WORD_UNIT, MAX_WORD));
+    record.setNumber(ScotField::SAMPLE_RATE, rateWord);
+  }
+  text += std::to_string(frameRate);
+  text += PIECES[5];
+
+  int64_t audioStart = record.getAudioStartMs();
+  int64_t cueIn = ScotConversions::msToSamples(rateWord, audioStart);
+  if (cueIn != 0) {
+    text += std::to_string(cueIn);
+    text += PIECES[6];
+    text += CUE_IN_NAME;
+    text += PIECES[7];
+  }
+  int64_t introSeconds = ScotConversions::leadingNumber(record.getText(ScotField::INTRO));
+  int64_t intro = ScotConversions::msToSamples(rateWord, introSeconds * MS_PER_SECOND + audioStart);
+  if (intro != 0) {
+    text += std::to_string(intro);
+    text += PIECES[8];
+    text += INTRO_NAME;
+    text += PIECES[9];
+  }
+  int64_t eom = ScotConversions::msToSamples(
+      rateWord, int64_t{record.getNumber(ScotField::EOM_START)} * MS_PER_EOM_TENTH + audioStart);
+  text += std::to_string(eom);
+  text += PIECES[10];
+  text += EOM_NAME;
+  text += PIECES[11];
+
+  text += title;
+  text += PIECES[12];
+  text += artist;
+  text += PIECES[13];
+  text += trivia;
+  text += PIECES[14];
+  text += ScotConversions::sixDigitToXmpDate(record.getText(ScotField::START_DATE));
+  text += PIECES[15];
+  text += ScotConversions::sixDigitToXmpDate(record.getText(ScotField::END_DATE));
+  text += PIECES[16];
+  text += record.getText(ScotField::YEAR);
+  text += PIECES[17];
+
+  auto size = static_cast<uint32_t>(text.size() - CHUNK_HEADER_SIZE);
+  for (std::size_t i = 0; i < 4; ++i) text[SIZE_OFFSET + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  return text;
+}
+
+void XmpPacket::fill(ScotRecord& record, const std::string& xmp, const FileFacts& facts) {
+  record.setText(ScotField::TITLE, XmlText::unescape(tagValue(xmp, TAG_TITLE)));
+  record.setText(ScotField::ARTIST, XmlText::unescape(tagValue(xmp, TAG_ARTIST)));
+  record.setText(ScotField::TRIVIA, XmlText::unescape(tagValue(xmp, TAG_OUT_CUE)));
+
+  std::string frameRateText = tagValue(xmp, TAG_FRAME_RATE);
+  std::size_t firstDigit = 0;
+  while (firstDigit < frameRateText.size() && !std::isdigit(static_cast<unsigned char>(frameRateText[firstDigit]))) {
+    ++firstDigit;
+  }
+  int64_t frameRate = ScotConversions::leadingNumber(frameRateText.substr(firstDigit));
+  LogChannel::log("FrameRate(%u) FMT SRate(%u)", static_cast<unsigned>(frameRate),
+                  static_cast<unsigned>(facts.sample_rate));
+  int32_t rate = facts.sample_rate > 0 ? facts.sample_rate : DEFAULT_SAMPLE_RATE;
+  auto rateWord = static_cast<uint32_t>(std::min<int64_t>(rate / RATE_WORD_UNIT, MAX_WORD));
+  record.setNumber(ScotField::SAMPLE_RATE, rateWord);
+
+  // Markers: the first three start times and name initials.
+  std::array<int64_t, MARKER_COUNT> times{};
+  std::array<char, MARKER_COUNT> names{};
+  std::size_t markersAt = xmp.find(TAG_MARKERS);
+  std::size_t markersEnd = markersAt == std::string::npos ? std::string::npos : xmp.find(TAG_MARKERS_END, markersAt);
+  if (markersAt != std::string::npos && markersEnd != std::string::npos) {
+    std::string markers = xmp.substr(markersAt, markersEnd - markersAt);
+    auto startTimes = tagValues(markers, TAG_START_TIME);
+    auto markerNames = tagValues(markers, TAG_NAME);
+    std::size_t unnamed = 0;
+    for (std::size_t i = 0; i < MARKER_COUNT; ++i) {
+      times[i] = ScotConversions::leadingNumber(startTimes[i]);
+      char initial = markerNames[i].empty() ? NO_NAME : static_cast<char>(std::toupper(static_cast<unsigned char>(markerNames[i][0])));
+      names[i] = (initial == CUE_IN || initial == INTRO || initial == EOM || initial == GENERIC) ? initial : NO_NAME;
+      if (names[i] == GENERIC) ++unnamed;
+    }
+    // Generic marker names take the last k roles of cue-in, intro, EOM, in order.
+    static constexpr char ROLES[MARKER_COUNT] = {CUE_IN, INTRO, EOM};
+    std::size_t role = MARKER_COUNT - unnamed;
+    for (std::size_t i = 0; i < MARKER_COUNT; ++i) {
+      if (names[i] == GENERIC) names[i] = ROLES[role++];
+    }
+  }
+  auto timeOf = [&](char name) -> int64_t {
+    for (std::size_t i = 0; i < MARKER_COUNT; ++i) {
+      if (names[i] == name) return times[i];
+    }
+    return 0;
+  };
+  int64_t cue = timeOf(CUE_IN);
+  int64_t intro = timeOf(INTRO);
+  int64_t eom = timeOf(EOM);
+
+  // Computed in 64 bits so that cue-in points beyond 327.67 s are kept.
+  setSecondsAndHundredths(record, ScotField::START_SECONDS, ScotField::START_HUNDREDTHS,
+                          ScotConversions::samplesToHundredths(cue, rateWord));
+  record.setText(ScotField::INTRO, ScotConversions::introDigits(ScotConversions::samplesToHundredths(intro - cue, rateWord)));
+  int64_t eomHundredths = ScotConversions::samplesToHundredths(eom - cue, rateWord);
+  record.setNumber(ScotField::EOM_START, static_cast<uint32_t>(std::max<int64_t>(0, eomHundredths / HUNDREDTHS_PER_TENTH)));
+  setSecondsAndHundredths(record, ScotField::LENGTH_SECONDS, ScotField::LENGTH_HUNDREDTHS,
+                          ScotConversions::samplesToHundredths(facts.frames_to_write - cue, rateWord));
+  int64_t eomLength = ScotConversions::samplesToHundredths(facts.frames_to_write - eom, rateWord);
+  record.setNumber(ScotField::EOM_LENGTH, static_cast<uint32_t>(std::clamp<int64_t>(eomLength, 0, MAX_WORD)));
+
+  record.setText(ScotField::START_DATE, ScotConversions::xmpDateToSixDigit(tagValue(xmp, TAG_START_DATE)));
+  record.setText(ScotField::END_DATE, ScotConversions::xmpDateToSixDigit(tagValue(xmp, TAG_END_DATE)));
+  std::string modifyDate = tagValue(xmp, TAG_MODIFY_DATE);
+  record.setText(ScotField::RECORD_DATE, ScotConversions::xmpDateTimeToRecordDate(modifyDate));
+  int hour = ScotConversions::xmpDateTimeHour(modifyDate);
+  if (hour >= 0) record.setNumber(ScotField::RECORD_HOUR, ScotRecord::HOUR_VALID | static_cast<uint32_t>(hour));
+  record.setText(ScotField::YEAR, tagValue(xmp, TAG_YEAR));
+
+  record.setNumber(ScotField::COMPRESSION, COMPRESSION_WAVE);
+  record.setNumber(ScotField::STEREO, static_cast<uint8_t>(facts.channels == 1 ? MONO : STEREO));
+  record.setText(ScotField::CART, facts.file_cart);
+
+  std::string length = ScotConversions::lengthText(eomHundredths);
+  record.setText(ScotField::LENGTH_TEXT, length);
+  // The attributes tell which form the length text has.
+  uint32_t attributes = record.getNumber(ScotField::ATTRIBUTES);
+  if (length.size() > 2 && length[2] == ':') {
+    attributes &= ~uint32_t{ScotRecord::ATTRIBUTE_HOURS_FORM};
+  } else {
+    attributes |= ScotRecord::ATTRIBUTE_HOURS_FORM;
+  }
+  record.setNumber(ScotField::ATTRIBUTES, attributes);
+}
+
+}  // namespace sonorel::amio
