@@ -8,6 +8,10 @@ set(CCXX_EXTRA_SOURCES
 )
 if(WIN32)
   list(APPEND CCXX_EXTRA_SOURCES
+    src/win32/win32_text.cpp
+    src/win32/async_io_task.cpp
+    src/win32/file.cpp
+    src/win32/process.cpp
   )
 else()
   list(APPEND CCXX_EXTRA_SOURCES
