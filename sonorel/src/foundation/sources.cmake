@@ -8,3 +8,7 @@ list(APPEND SUB_SOURCES
   codec_factory.cpp
   library_init.cpp
 )
+list(APPEND SUB_SOURCES
+  audio_file_exception.cpp
+  audio_file.cpp
+)
