@@ -1,0 +1,105 @@
+#pragma once
+
+// Helpers shared by the chunk tests: write a chunk into a byte buffer, read a body back inside a
+// context limited as the file reader limits it, and capture log lines.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "ccxx/byte_buffer_data_reader.h"
+#include "ccxx/byte_buffer_data_writer.h"
+#include "ccxx/log.h"
+#include "sonorel/riff/chunk.h"
+
+namespace chunk_test {
+
+using Bytes = std::vector<ccxx::uint8>;
+
+inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+inline Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+inline Bytes le16(ccxx::uint16 v) { return {static_cast<ccxx::uint8>(v), static_cast<ccxx::uint8>(v >> 8)}; }
+
+inline Bytes le32(ccxx::uint32 v) {
+  return {static_cast<ccxx::uint8>(v), static_cast<ccxx::uint8>(v >> 8),
+          static_cast<ccxx::uint8>(v >> 16), static_cast<ccxx::uint8>(v >> 24)};
+}
+
+inline Bytes written(ccxx::ByteBuffer& buffer) {
+  return Bytes(buffer.getBase(), buffer.getBase() + buffer.getPosition());
+}
+
+// The chunk's body as write() produces it.
+inline Bytes writeBody(sonorel::Chunk& chunk, size_t prefix = 0) {
+  ccxx::ByteBuffer buffer(1 << 16);
+  ccxx::ByteBufferDataWriter writer(buffer);
+  writer.skip(static_cast<ccxx::int64>(prefix));
+  chunk.write(writer);
+  Bytes all = written(buffer);
+  return Bytes(all.begin() + static_cast<std::ptrdiff_t>(prefix), all.end());
+}
+
+// Header and body as writeFully() produces them.
+inline Bytes writeFull(sonorel::Chunk& chunk) {
+  ccxx::ByteBuffer buffer(1 << 16);
+  ccxx::ByteBufferDataWriter writer(buffer);
+  chunk.writeFully(writer);
+  return written(buffer);
+}
+
+// Reads a body the way the file reader does: in a context limited to the body's bytes. Returns
+// the bytes the chunk left unread in that context.
+inline ccxx::int64 readBody(sonorel::Chunk& chunk, const Bytes& body) {
+  ccxx::ByteBuffer buffer(body.size());
+  if (!body.empty()) buffer.put(body.data(), body.size());
+  buffer.flip();
+  ccxx::ByteBufferDataReader reader(buffer);
+  reader.pushContext();
+  reader.setLimit(static_cast<ccxx::int64>(body.size()));
+  chunk.read(reader);
+  return reader.getRemaining();
+}
+
+struct LogLine {
+  int level;
+  std::string source;
+  std::string message;
+};
+
+// Collects every log line while it lives.
+class LogCapture {
+ public:
+  LogCapture() : saved_level_(ccxx::Log::getMinimumLevel()) {
+    ccxx::Log::setMinimumLevel(ccxx::Log::TRACE);
+    ccxx::Log::setSink(&LogCapture::collect, this);
+  }
+  ~LogCapture() {
+    ccxx::Log::setSink(nullptr, nullptr);
+    ccxx::Log::setMinimumLevel(saved_level_);
+  }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<LogLine>& lines() const { return lines_; }
+  bool has(int level, const std::string& source, const std::string& message) const {
+    for (const LogLine& l : lines_)
+      if (l.level == level && l.source == source && l.message == message) return true;
+    return false;
+  }
+
+ private:
+  static void collect(int level, const char* source, int, const char* message, void* user) {
+    static_cast<LogCapture*>(user)->lines_.push_back({level, source, message});
+  }
+
+  int saved_level_;
+  std::vector<LogLine> lines_;
+};
+
+}  // namespace chunk_test
