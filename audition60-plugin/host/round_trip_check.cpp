@@ -147,8 +147,10 @@ std::vector<std::string> RoundTripCheck::runWithViewer(HostSimulator& host, cons
   }
   if (!sawOpen) problems.push_back("the viewer did not receive \"Called Open 5\"");
   bool sawBox = false;
-  for (const HostSimulator::MessageBoxRecord& box : boxes) sawBox = sawBox || box.caption == "Calvantis";
-  if (!sawBox) problems.push_back("no \"Calvantis\" message box was seen");
+  for (const HostSimulator::MessageBoxRecord& box : boxes) {
+    sawBox = sawBox || (box.caption == "Calvantis" && box.text == "Saved Using Calvantis Write");
+  }
+  if (!sawBox) problems.push_back("no \"Calvantis\" message box saying \"Saved Using Calvantis Write\" was seen");
   return problems;
 }
 
