@@ -152,7 +152,11 @@ void FormatChunk::read(ccxx::DataReader& reader) {
   reader >> block_align;        // offset 12, 2 bytes
   reader >> bits_per_sample;    // offset 14, 2 bytes
 
-  if (reader.getRemaining() > 0) {
+  int64 after_fixed = reader.getRemaining();
+  if (after_fixed > 0 && after_fixed < EXTENSION_SIZE_LENGTH) {
+    // A single stray byte cannot hold an extension size.
+    reader.skip(after_fixed);
+  } else if (after_fixed > 0) {
     reader >> extension_size;  // offset 16, 2 bytes
     if (extension_size != 0) {
       extension = buildExtension(format_tag);

@@ -117,6 +117,8 @@ TEST(FormatChunk, ReadingBodies) {
       {"odd extension size and its pad byte",
        concat({fixedFields(1, 1, 8000, 16000, 2, 16), le16(3), {0xAA, 0xBB, 0xCC, 0}}), 1, 16,
        ENCODING_PCM16, false},
+      {"one stray byte after the fixed fields", concat({fixedFields(1, 1, 8000, 16000, 2, 16), {7}}),
+       1, 16, ENCODING_PCM16, false},
       {"extension size 0 and trailing bytes",
        concat({fixedFields(1, 1, 8000, 16000, 2, 16), le16(0), Bytes(6, 0xEE)}), 1, 16,
        ENCODING_PCM16, false},
