@@ -402,36 +402,66 @@ HostSimulator::Registration HostSimulator::registerPlugin() {
   return result;
 }
 
-HostSimulator::Import HostSimulator::importFile(const std::string& path, int32_t readBlockBytes) {
-  Import result;
+void* HostSimulator::open(const std::string& path, Import& into) {
   FileHost info;
   info.path = toUtf16(path);
   info.api = {&info, fiPath, fiFormatName, fiHandle, fiValue, fiOutput, fiChunks};
-  result.open_result = call(AMIO_SEL_OPEN, nullptr, &info.api);
-  result.handle = info.handle;
-  result.format_name = info.format_name;
-  result.file_value = info.value;
-  if (result.open_result != AMIO_OK) return result;
+  into.open_result = call(AMIO_SEL_OPEN, nullptr, &info.api);
+  into.handle = info.handle;
+  into.format_name = info.format_name;
+  into.file_value = info.value;
+  return info.handle;
+}
 
+int32_t HostSimulator::getFormat(void* handle, Import& into) {
   ChunksHost chunks;
   initChunks(chunks);
   FormatHost format;
-  format.import = &result;
+  format.import = &into;
   format.chunks = &chunks;
   format.api = {&format, fdCurrent, fdChannels, fdRate, fdType, fdFrames, fdNote, fdChunks};
-  result.format_result = call(AMIO_SEL_GET_FORMAT, info.handle, &format.api);
-  result.chunks = chunks.declared;
+  into.format_result = call(AMIO_SEL_GET_FORMAT, handle, &format.api);
+  into.chunks = chunks.declared;
+  return into.format_result;
+}
+
+int32_t HostSimulator::readRaw(void* handle, int64_t offset, int32_t count, void* destination) {
+  BuffersHost request;
+  initBuffers(request);
+  request.offset = offset;
+  request.count = count;
+  request.destination = destination;
+  return call(AMIO_SEL_READ_SAMPLES_RAW, handle, &request.api);
+}
+
+int32_t HostSimulator::readMeta(void* handle, const std::string& type, int64_t offset, int32_t count,
+                                void* destination) {
+  BuffersHost request;
+  initBuffers(request);
+  request.type = fourCharacterCode((type + "    ").c_str());
+  request.offset = offset;
+  request.count = count;
+  request.destination = destination;
+  return call(AMIO_SEL_READ_META, handle, &request.api);
+}
+
+int32_t HostSimulator::close(void* handle) {
+  call(AMIO_SEL_DONE_WITH_AUDIO_READ, handle, nullptr);
+  return call(AMIO_SEL_CLOSE, handle, nullptr);
+}
+
+HostSimulator::Import HostSimulator::importFile(const std::string& path, int32_t readBlockBytes) {
+  Import result;
+  void* handle = open(path, result);
+  if (result.open_result != AMIO_OK) return result;
+  getFormat(handle, result);
 
   int64_t frameBytes = int64_t{result.sample_type / 10} * result.channels;
   int64_t total = result.frames * frameBytes;
   result.samples.assign(static_cast<std::size_t>(std::max<int64_t>(0, total)), '\0');
-  BuffersHost request;
-  initBuffers(request);
   for (int64_t at = 0; at < total; at += readBlockBytes) {
-    request.offset = at;
-    request.count = static_cast<int32_t>(std::min<int64_t>(readBlockBytes, total - at));
-    request.destination = &result.samples[static_cast<std::size_t>(at)];
-    int32_t rc = call(AMIO_SEL_READ_SAMPLES_RAW, info.handle, &request.api);
+    auto count = static_cast<int32_t>(std::min<int64_t>(readBlockBytes, total - at));
+    int32_t rc = readRaw(handle, at, count, &result.samples[static_cast<std::size_t>(at)]);
     if (rc != AMIO_OK) result.samples_result = rc;
   }
 
@@ -439,16 +469,11 @@ HostSimulator::Import HostSimulator::importFile(const std::string& path, int32_t
   for (const DeclaredChunk& chunk : result.chunks) {
     if (chunk.name != "_PMX") continue;
     result.pmx.assign(chunk.size, '\0');
-    request.type = fourCharacterCode("_PMX");
-    request.offset = 0;
-    request.count = static_cast<int32_t>(chunk.size);
-    request.destination = result.pmx.data();
-    result.meta_result = call(AMIO_SEL_READ_META, info.handle, &request.api);
+    result.meta_result = readMeta(handle, "_PMX", 0, static_cast<int32_t>(chunk.size), result.pmx.data());
     if (result.meta_result != AMIO_OK) result.pmx.clear();
     break;
   }
-  call(AMIO_SEL_DONE_WITH_AUDIO_READ, info.handle, nullptr);
-  result.close_result = call(AMIO_SEL_CLOSE, info.handle, nullptr);
+  result.close_result = close(handle);
   return result;
 }
 
@@ -460,19 +485,19 @@ HostSimulator::HostChunk HostSimulator::xmpChunk(const std::string& packet) {
   return chunk;
 }
 
-HostSimulator::Export HostSimulator::exportFile(const std::string& path, const ExportRequest& request) {
-  Export result;
-  int64_t frames = request.channels.empty() ? 0 : static_cast<int64_t>(request.channels[0].size());
-
+int32_t HostSimulator::exportSettings(int64_t frames, Export& into) {
   SettingsHost settings;
-  settings.result = &result;
+  settings.result = &into;
   settings.frames = frames;
   settings.api = {&settings, esDialog, esChanged, esCode,     esMime,  esNext,     esSetType, esChannels, esRate,
                   esType,    esGetMime, esSetChannels, esSetRate, esFrames, esEstimate, esDescription, esKind};
-  result.settings_result = call(AMIO_SEL_GET_EXPORT_SETTINGS_INFO, nullptr, &settings.api);
-  result.channels_after = settings.channels;
-  result.rate_after = settings.rate;
+  into.settings_result = call(AMIO_SEL_GET_EXPORT_SETTINGS_INFO, nullptr, &settings.api);
+  into.channels_after = settings.channels;
+  into.rate_after = settings.rate;
+  return into.settings_result;
+}
 
+void* HostSimulator::writeStart(const std::string& path, const ExportRequest& request, int64_t frames, Export& into) {
   OutputHost output;
   output.api = {&output, outRate, outChannels, outFrames, outType};
   output.rate = request.sample_rate;
@@ -487,29 +512,30 @@ HostSimulator::Export HostSimulator::exportFile(const std::string& path, const E
   info.output = &output;
   info.chunks = &chunks;
   info.api = {&info, fiPath, fiFormatName, fiHandle, fiValue, fiOutput, fiChunks};
-  result.start_result = call(AMIO_SEL_WRITE_START, nullptr, &info.api);
-  result.handle = info.handle;
-  result.format_name = info.format_name;
-  result.file_value = info.value;
-  if (result.start_result != AMIO_OK) return result;
+  into.start_result = call(AMIO_SEL_WRITE_START, nullptr, &info.api);
+  into.handle = info.handle;
+  into.format_name = info.format_name;
+  into.file_value = info.value;
+  return info.handle;
+}
 
+int32_t HostSimulator::writeSamples(void* handle, const std::vector<const int16_t*>& channels, int64_t start,
+                                    int32_t frames) {
   BuffersHost buffers;
   initBuffers(buffers);
-  int64_t block = std::max<int32_t>(1, request.block_frames);
-  for (int64_t at = 0; at < frames; at += block) {
-    buffers.start = at;
-    buffers.frames = static_cast<int32_t>(std::min<int64_t>(block, frames - at));
-    buffers.channels.clear();
-    for (const auto& channel : request.channels) buffers.channels.push_back(channel.data() + at);
-    result.sample_results.push_back(call(AMIO_SEL_WRITE_SAMPLES, info.handle, &buffers.api));
-  }
+  buffers.start = start;
+  buffers.frames = frames;
+  buffers.channels = channels;
+  return call(AMIO_SEL_WRITE_SAMPLES, handle, &buffers.api);
+}
 
+int32_t HostSimulator::writeFinish(void* handle) {
 #ifdef _WIN32
   std::atomic<bool> stop{false};
   std::thread dismisser;
   if (dismiss_boxes_) dismisser = std::thread(dismissBoxes, desktop_.get(), &stop);
 #endif
-  result.finish_result = call(AMIO_SEL_WRITE_FINISH, info.handle, nullptr);
+  int32_t result = call(AMIO_SEL_WRITE_FINISH, handle, nullptr);
 #ifdef _WIN32
   if (dismisser.joinable()) {
     // The box may not appear at all (no display): give it a moment, then stop looking.
@@ -522,6 +548,23 @@ HostSimulator::Export HostSimulator::exportFile(const std::string& path, const E
     dismisser.join();
   }
 #endif
+  return result;
+}
+
+HostSimulator::Export HostSimulator::exportFile(const std::string& path, const ExportRequest& request) {
+  Export result;
+  int64_t frames = request.channels.empty() ? 0 : static_cast<int64_t>(request.channels[0].size());
+  exportSettings(frames, result);
+  void* handle = writeStart(path, request, frames, result);
+  if (result.start_result != AMIO_OK) return result;
+  int64_t block = std::max<int32_t>(1, request.block_frames);
+  for (int64_t at = 0; at < frames; at += block) {
+    std::vector<const int16_t*> channels;
+    for (const auto& channel : request.channels) channels.push_back(channel.data() + at);
+    result.sample_results.push_back(
+        writeSamples(handle, channels, at, static_cast<int32_t>(std::min<int64_t>(block, frames - at))));
+  }
+  result.finish_result = writeFinish(handle);
   return result;
 }
 

@@ -104,10 +104,27 @@ public:
   int32_t call(int32_t selector, void* first, void* second);
 
   Registration registerPlugin();
+  // The whole import: Open, GetFormat, ReadSamplesRaw over the data,
+  // ReadMeta of _PMX, DoneWithAudioRead, Close.
   Import importFile(const std::string& path, int32_t readBlockBytes = 65536);
-  // Export with an XMP packet: the host gives it as its XMP private chunk.
-  static HostChunk xmpChunk(const std::string& packet);
+  // The whole export: GetExportSettingsInfo, WriteStart, WriteSamples in
+  // blocks, WriteFinish.
   Export exportFile(const std::string& path, const ExportRequest& request);
+  // The XMP private chunk of the host holding `packet`.
+  static HostChunk xmpChunk(const std::string& packet);
+
+  // Single steps of an import; `into` collects what the plug-in tells.
+  void* open(const std::string& path, Import& into);
+  int32_t getFormat(void* handle, Import& into);
+  int32_t readRaw(void* handle, int64_t offset, int32_t count, void* destination);
+  int32_t readMeta(void* handle, const std::string& type, int64_t offset, int32_t count, void* destination);
+  int32_t close(void* handle);
+  // Single steps of an export.
+  int32_t exportSettings(int64_t frames, Export& into);
+  // WriteStart with the request's format and chunks and `frames` announced.
+  void* writeStart(const std::string& path, const ExportRequest& request, int64_t frames, Export& into);
+  int32_t writeSamples(void* handle, const std::vector<const int16_t*>& channels, int64_t start, int32_t frames);
+  int32_t writeFinish(void* handle);
 
   // The log viewer: while open, a window titled "MLFWINDOW" takes the
   // plug-in's copy-data messages. Returns false when no window can be made.

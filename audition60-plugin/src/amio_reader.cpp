@@ -113,7 +113,9 @@ int32_t AmioReader::getFormat(Pack& pack, const AmioFormatDescription* descripti
       pack.sample_type_ = sampleTypeOf(bits);
       pack.bits_per_sample_ = pack.sample_type_ == AMIO_SAMPLE_NONE ? 0 : bits;
     } else if (type == "data") {
-      pack.data_size_ = size;
+      // Frames the file does not hold are not announced.
+      int64_t available = std::max<int64_t>(0, pack.file_.length() - pack.file_.tell());
+      pack.data_size_ = std::min(size, available);
     } else if (type == "scot") {
       // Only the chunk's own bytes are taken; a shorter chunk keeps the
       // record's initial trailer.
