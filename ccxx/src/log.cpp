@@ -1,33 +1,56 @@
 #include "ccxx/log.h"
 
-#include <chrono>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <ctime>
-#include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
+
+#include "ccxx/date_time.h"
+#include "ccxx/file.h"
 
 namespace ccxx {
 
 namespace {
 
+constexpr uint32 BYTES_PER_KILOBYTE = 1024;
+constexpr uint32 DEFAULT_MAX_SIZE_KB = 1024;
+constexpr uint32 DEFAULT_ROTATE_COUNT = 3;
+constexpr const char* LOG_EXTENSION = ".log";
+
 struct LogState {
   std::mutex mutex;
   int minimum_level = Log::WARNING;
+  int file_level = Log::TRACE;
   bool use_console = true;
   bool use_file = false;
   std::string dir;
   std::string base = "log";
   std::string file_format = "[%T] %l %F:%L - %m";
-  uint32 max_size = 1024 * 1024;
-  uint32 rotate_count = 3;
+  uint32 max_size_kb = DEFAULT_MAX_SIZE_KB;
+  uint32 rotate_count = DEFAULT_ROTATE_COUNT;
   Log::Sink sink = nullptr;
   void* sink_user = nullptr;
+  // The open log file and its size; reopened after rotation or a change of path.
+  std::unique_ptr<File> file;
+  int64 file_size = 0;
+  // Lowest level any enabled output takes, read without the lock on every call.
+  std::atomic<int> lowest_enabled{Log::WARNING};
+
+  void updateLowest() {
+    int lowest = Log::ERROR + 1;
+    if (use_console || sink) lowest = std::min(lowest, minimum_level);
+    if (use_file) lowest = std::min(lowest, file_level);
+    lowest_enabled.store(lowest);
+  }
 };
 
+// Never destroyed: lines may still be logged while static objects are torn down (a plug-in logs
+// when its library is unloaded at process exit).
 LogState& state() {
-  static LogState s;
-  return s;
+  static LogState* s = new LogState();
+  return *s;
 }
 
 const char* levelName(int level) {
@@ -41,48 +64,75 @@ const char* levelName(int level) {
 }
 
 std::string timestamp() {
-  using namespace std::chrono;
-  auto now = system_clock::now();
-  std::time_t t = system_clock::to_time_t(now);
-  int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-  std::tm tm{};
-#if defined(_WIN32)
-  localtime_s(&tm, &t);
-#else
-  localtime_r(&t, &tm);
-#endif
-  char buf[64];
-  std::snprintf(buf, sizeof(buf), "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-  return buf;
+  // Never destroyed, like the state.
+  static const DateTimeFormat* format = new DateTimeFormat("%0Y-%0m-%0d %0H:%0M:%0S.%0i");
+  return format->format(DateTime::now()).str();
 }
 
 std::string logPath(const LogState& s, uint32 index) {
   std::string p = s.dir.empty() ? s.base : s.dir + "/" + s.base;
-  p += ".log";
+  p += LOG_EXTENSION;
   if (index > 0) p += "." + std::to_string(index);
   return p;
 }
 
-void rotate(const LogState& s) {
+void closeFile(LogState& s) {
+  if (s.file) {
+    try {
+      s.file->close();
+    } catch (const Exception&) {
+      // Nothing to report a failing log file to.
+    }
+    s.file.reset();
+  }
+}
+
+void removeQuietly(const std::string& path) {
+  try {
+    if (File::exists(path)) File::remove(path);
+  } catch (const Exception&) {
+  }
+}
+
+void rotate(LogState& s) {
+  closeFile(s);
   if (s.rotate_count == 0) {
-    std::remove(logPath(s, 0).c_str());
+    removeQuietly(logPath(s, 0));
     return;
   }
-  std::remove(logPath(s, s.rotate_count).c_str());
-  for (uint32 i = s.rotate_count; i > 0; --i)
-    std::rename(logPath(s, i - 1).c_str(), logPath(s, i).c_str());
+  removeQuietly(logPath(s, s.rotate_count));
+  for (uint32 i = s.rotate_count; i > 0; --i) {
+    std::string from = logPath(s, i - 1);
+    try {
+      if (File::exists(from)) File::rename(from, logPath(s, i));
+    } catch (const Exception&) {
+    }
+  }
+}
+
+void openFile(LogState& s) {
+  std::unique_ptr<File> f(new File(logPath(s, 0)));
+  f->open(IO_WRITE, FO_OPEN_OR_CREATE, Permissions::DEFAULT);
+  s.file_size = f->seek(0, SEEK_FROM_END);
+  s.file = std::move(f);
 }
 
 void writeFile(LogState& s, const std::string& line) {
-  std::string path = logPath(s, 0);
-  {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (in && s.max_size > 0 && static_cast<uint64>(in.tellg()) + line.size() > s.max_size)
+  try {
+    if (!s.file) openFile(s);
+    uint64 max_bytes = static_cast<uint64>(s.max_size_kb) * BYTES_PER_KILOBYTE;
+    // A line longer than the whole limit still goes into a fresh file of its own.
+    if (max_bytes > 0 && s.file_size > 0 &&
+        static_cast<uint64>(s.file_size) + line.size() > max_bytes) {
       rotate(s);
+      openFile(s);
+    }
+    s.file->write(reinterpret_cast<const uint8*>(line.data()), line.size());
+    s.file_size += static_cast<int64>(line.size());
+  } catch (const Exception&) {
+    // A log file that cannot be written must not stop the program; try again on the next line.
+    closeFile(s);
   }
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  out << line;
 }
 
 }  // namespace
@@ -98,7 +148,7 @@ String Log::translateFormat(const char* format) {
     if (p[0] == '%') {
       // Copy flags and width, then look for the I64 length modifier.
       out += *p++;
-      while (*p && std::string("-+ #0123456789.").find(*p) != std::string::npos) out += *p++;
+      while (*p && std::string("-+ #0123456789.*").find(*p) != std::string::npos) out += *p++;
       if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
         out += "ll";
         p += 3;
@@ -126,7 +176,10 @@ String Log::formatLine(const String& format, int level, const char* source, int 
         case 'L': out += std::to_string(line); break;
         case 'm': out += message ? message : ""; break;
         case '%': out += '%'; break;
-        default: out += '%'; out += c; break;
+        default:
+          out += '%';
+          out += c;
+          break;
       }
     } else {
       out += f[i];
@@ -137,20 +190,24 @@ String Log::formatLine(const String& format, int level, const char* source, int 
 
 void Log::logV(int level, const char* source, int line, const char* format, va_list args) {
   LogState& s = state();
-  {
+  if (level < s.lowest_enabled.load()) return;
+  try {
+    String message = formatStringV(translateFormat(format ? format : "").c_str(), args);
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (level < s.minimum_level) return;
-  }
-  String message = formatStringV(translateFormat(format ? format : "").c_str(), args);
-  std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.sink) s.sink(level, source, line, message.c_str(), s.sink_user);
-  if (s.use_console) {
-    std::fprintf(stderr, "%s %s:%d - %s\n", levelName(level), source ? source : "", line,
-                 message.c_str());
-  }
-  if (s.use_file) {
-    writeFile(s, formatLine(String(s.file_format), level, source, line, message.c_str()).str() +
-                     "\n");
+    bool to_console = s.use_console && level >= s.minimum_level;
+    bool to_sink = s.sink && level >= s.minimum_level;
+    bool to_file = s.use_file && level >= s.file_level;
+    if (to_sink) s.sink(level, source, line, message.c_str(), s.sink_user);
+    if (to_console) {
+      std::fprintf(stderr, "%s %s:%d - %s\n", levelName(level), source ? source : "", line,
+                   message.c_str());
+    }
+    if (to_file) {
+      writeFile(s, formatLine(String(s.file_format), level, source, line, message.c_str()).str() +
+                       "\n");
+    }
+  } catch (...) {
+    // Logging never throws (it runs in destructors and exception handlers).
   }
 }
 
@@ -162,44 +219,68 @@ void Log::log(int level, const char* source, int line, const char* format, ...) 
   va_end(args);
 }
 
+bool Log::isEnabled(int level) { return level >= state().lowest_enabled.load(); }
+
+namespace {
+
+template <typename F>
+void configure(F change) {
+  LogState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  change(s);
+  s.updateLowest();
+}
+
+}  // namespace
+
 void Log::setMinimumLevel(int level) {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  state().minimum_level = level;
+  configure([level](LogState& s) { s.minimum_level = level; });
 }
 int Log::getMinimumLevel() {
   std::lock_guard<std::mutex> lock(state().mutex);
   return state().minimum_level;
 }
-bool Log::isEnabled(int level) { return level >= getMinimumLevel(); }
-void Log::setUseConsoleLog(bool on) {
+void Log::setFileLogLevel(int level) {
+  configure([level](LogState& s) { s.file_level = level; });
+}
+int Log::getFileLogLevel() {
   std::lock_guard<std::mutex> lock(state().mutex);
-  state().use_console = on;
+  return state().file_level;
+}
+void Log::setUseConsoleLog(bool on) {
+  configure([on](LogState& s) { s.use_console = on; });
 }
 void Log::setUseFileLog(bool on) {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  state().use_file = on;
+  configure([on](LogState& s) {
+    s.use_file = on;
+    if (!on) closeFile(s);
+  });
 }
 void Log::setLogFile(const String& dir, const String& base) {
+  configure([&](LogState& s) {
+    closeFile(s);
+    s.dir = dir.str();
+    s.base = base.str();
+  });
+}
+String Log::getLogFilePath() {
   std::lock_guard<std::mutex> lock(state().mutex);
-  state().dir = dir.str();
-  state().base = base.str();
+  return String(logPath(state(), 0));
 }
 void Log::setFileLogFormat(const String& format) {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  state().file_format = format.str();
+  configure([&](LogState& s) { s.file_format = format.str(); });
 }
-void Log::setLogFileMaxSize(uint32 bytes) {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  state().max_size = bytes;
+void Log::setLogFileMaxSize(uint32 kilobytes) {
+  configure([kilobytes](LogState& s) { s.max_size_kb = kilobytes; });
 }
 void Log::setLogFileRotateCount(uint32 count) {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  state().rotate_count = count;
+  configure([count](LogState& s) { s.rotate_count = count; });
 }
 void Log::setSink(Sink sink, void* user) {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  state().sink = sink;
-  state().sink_user = user;
+  configure([&](LogState& s) {
+    s.sink = sink;
+    s.sink_user = user;
+  });
 }
 
 }  // namespace ccxx

@@ -7,7 +7,7 @@
 namespace ccxx {
 
 // Process-wide logger. Levels: 1 trace, 2 information, 4 warning, 8 error. Formats are printf's,
-// and "%I64d" / "%I64u" print 64-bit values. Safe to call from several threads.
+// and "%I64d" / "%I64u" print 64-bit values. Safe to call from several threads; never throws.
 class Log {
  public:
   static constexpr int TRACE = 1;
@@ -19,21 +19,34 @@ class Log {
   static void log(int level, const char* source, int line, const char* format, ...);
   static void logV(int level, const char* source, int line, const char* format, va_list args);
 
-  // Messages below this level are dropped everywhere (default: warnings and errors only).
+  // Lines below this level do not reach the console or the sink (default: warnings and errors
+  // only, so that a library does not chatter).
   static void setMinimumLevel(int level);
   static int getMinimumLevel();
+  // Lines below this level do not reach the log file (default: every level, since a log file is
+  // asked for to get the full diagnostic record).
+  static void setFileLogLevel(int level);
+  static int getFileLogLevel();
+  // True when a line of this level would reach some output.
   static bool isEnabled(int level);
 
   static void setUseConsoleLog(bool on);
   static void setUseFileLog(bool on);
-  // The log file is dir/base.log; rotated files are base.log.1 ... base.log.N.
+  // The log file is dir/base.log; rotated files are base.log.1 (the newest) ... base.log.N.
   static void setLogFile(const String& dir, const String& base);
-  // Placeholders: %T time, %l level name, %F source, %L line, %m message.
+  // The current log file's path.
+  static String getLogFilePath();
+  // Placeholders: %T date and time ("2009-05-12 10:11:12.345"), %l level name (TRACE, INFO,
+  // WARNING, ERROR), %F source, %L line, %m message, %% a percent sign. Default "[%T] %l %F:%L - %m".
   static void setFileLogFormat(const String& format);
-  static void setLogFileMaxSize(uint32 bytes);
+  // The file is rotated before a line would make it exceed this many kilobytes (1024 bytes);
+  // 0: never rotated. Default 1024.
+  static void setLogFileMaxSize(uint32 kilobytes);
+  // Rotated files kept besides the current one; 0: the full file is emptied instead. Default 3.
   static void setLogFileRotateCount(uint32 count);
 
-  // Receives every line that passes the minimum level, already formatted (tests, log windows).
+  // Receives every line that passes the minimum level, with the formatted message (tests, log
+  // windows). It is called under the logger's lock, so it must not log itself.
   using Sink = void (*)(int level, const char* source, int line, const char* message, void* user);
   static void setSink(Sink sink, void* user);
 
