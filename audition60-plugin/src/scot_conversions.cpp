@@ -85,7 +85,10 @@ std::string ScotConversions::xmpDateToSixDigit(const std::string& value) {
 
 std::string ScotConversions::xmpDateTimeToRecordDate(const std::string& value) {
   // YYYY-MM-DD: year digits 0-3, month 5-6, day 8-9.
-  if (!digitsAt(value, 0, 4) || !digitsAt(value, 5, 2) || !digitsAt(value, 8, 2)) return NO_DATE;
+  if (!digitsAt(value, 0, 4) || value[4] != '-' || !digitsAt(value, 5, 2) || value[7] != '-' ||
+      !digitsAt(value, 8, 2)) {
+    return NO_DATE;
+  }
   return value.substr(5, 2) + value.substr(8, 2) + value.substr(2, 2);
 }
 

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scot_conversions.h"
+#include "xml_text.h"
+
+using sonorel::amio::ScotConversions;
+using sonorel::amio::XmlText;
+
+TEST(ScotConversions, LengthTextRoundsRemaindersAbove70AndPicksTheForm) {
+  struct Case {
+    const char* name;
+    int64_t hundredths;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"5:30.71 rounds up", 33071, " 5:31"},
+      {"5:30.70 stays", 33070, " 5:30"},
+      {"zero", 0, " 0:00"},
+      {"9:59.71 reaches ten minutes", 59971, "10:00"},
+      {"59:59", 359900, "59:59"},
+      {"one hour in the hours form", 360000, "10000"},
+      {"8:59:59", 3239900, "85959"},
+      {"nine hours is unknown", 3240000, "  :  "},
+      {"negative is unknown", -1, "  :  "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScotConversions::lengthText(c.hundredths), c.text) << c.name;
+}
+
+TEST(ScotConversions, IntroDigitsRoundFrom70AndStayWithinTwoDigits) {
+  struct Case {
+    const char* name;
+    int64_t hundredths;
+    const char* digits;
+  };
+  const Case cases[] = {
+      {"seven seconds", 700, "07"},     {"6.69 s", 669, "06"},         {"6.70 s rounds up", 670, "07"},
+      {"99.69 s", 9969, "99"},          {"99.70 s is cut to 99", 9970, "99"},
+      {"150 s is cut to 99", 15000, "99"}, {"before the cue is 0", -500, "00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScotConversions::introDigits(c.hundredths), c.digits) << c.name;
+}
+
+TEST(ScotConversions, SixDigitDatesBecomeSlashedDates) {
+  EXPECT_EQ(ScotConversions::sixDigitToXmpDate("010226"), "01/02/26");
+  EXPECT_EQ(ScotConversions::sixDigitToXmpDate("123199"), "12/31/99");
+  EXPECT_EQ(ScotConversions::sixDigitToXmpDate(""), "00/00/00");
+}
+
+TEST(ScotConversions, SlashedDatesBecomeSixDigitsOrZeros) {
+  struct Case {
+    const char* value;
+    const char* date;
+  };
+  const Case cases[] = {
+      {"01/02/26", "010226"}, {"1/2/2026", "010226"}, {"12/31/1999", "123199"}, {"0/2/26", "000000"},
+      {"01/0/26", "000000"},  {"01/26", "000000"},    {"13/01/26", "000000"},   {"01/32/26", "000000"},
+      {"", "000000"},         {"/5/26", "000000"},    {"99999999999/1/1", "000000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScotConversions::xmpDateToSixDigit(c.value), c.date) << c.value;
+}
+
+TEST(ScotConversions, RecordDateSurvivesTheTripThroughAnXmpDateTime) {
+  struct Case {
+    const char* date;
+    uint8_t hour_byte;
+    const char* date_time;
+  };
+  const Case cases[] = {
+      {"061525", 0x80 | 14, "2025-06-15T14:00:00-07:00"},
+      {"123168", 0x00, "1968-12-31T00:00:00-07:00"},
+      {"010149", 0x80 | 23, "2049-01-01T23:00:00-07:00"},
+      {"000000", 0x80, "2000-00-00T00:00:00-07:00"},
+  };
+  for (const Case& c : cases) {
+    std::string dateTime = ScotConversions::recordDateToXmpDateTime(c.date, c.hour_byte);
+    EXPECT_EQ(dateTime, c.date_time) << c.date;
+    EXPECT_EQ(ScotConversions::xmpDateTimeToRecordDate(dateTime), c.date) << c.date;
+  }
+  EXPECT_EQ(ScotConversions::recordDateToXmpDateTime("", 0x85), "0000-00-00T05:00:00-07:00");
+  EXPECT_EQ(ScotConversions::xmpDateTimeToRecordDate("0000-00-00T05:00:00-07:00"), "000000");
+  EXPECT_EQ(ScotConversions::xmpDateTimeHour("2025-06-15T14:00:00-07:00"), 14);
+}
+
+TEST(ScotConversions, MalformedDateTimesGiveZeroDates) {
+  for (const char* value : {"", "2025-6-15", "2025/06/15", "20250615", "abcd-ef-gh"}) {
+    EXPECT_EQ(ScotConversions::xmpDateTimeToRecordDate(value), "000000") << value;
+    EXPECT_EQ(ScotConversions::xmpDateTimeHour(value), -1) << value;
+  }
+}
+
+TEST(ScotConversions, SamplesGoThroughTheRateWord) {
+  EXPECT_EQ(ScotConversions::msToSamples(441, 2500), 110250);
+  EXPECT_EQ(ScotConversions::msToSamples(441, 2509), 110250);  // ms ÷ 10 first
+  EXPECT_EQ(ScotConversions::samplesToHundredths(110250, 441), 250);
+  EXPECT_EQ(ScotConversions::samplesToHundredths(110250, 0), 0);
+  EXPECT_EQ(ScotConversions::msToSamples(441, 400000), 17640000);  // beyond 327.67 s
+}
+
+TEST(XmlText, EscapesTheFiveCharactersAndUnescapesThemBack) {
+  struct Case {
+    const char* plain;
+    const char* escaped;
+  };
+  const Case cases[] = {
+      {"Rock & Roll", "Rock &amp; Roll"}, {"\"quoted\"", "&quot;quoted&quot;"}, {"Joe's", "Joe&apos;s"},
+      {"<Live>", "&lt;Live&gt;"},         {"plain", "plain"},                   {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(XmlText::escape(c.plain), c.escaped) << c.plain;
+    EXPECT_EQ(XmlText::unescape(c.escaped), c.plain) << c.escaped;
+  }
+}
+
+TEST(XmlText, UnescapingOtherReferencesLosesNoText) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* unescaped;
+  };
+  const Case cases[] = {
+      {"numeric reference becomes a caret", "caf&#233; bar", "caf^ bar"},
+      {"hex reference becomes a caret", "&#x41;B", "^B"},
+      {"unknown entity keeps the ampersand", "a&nbsp;b", "a&b"},
+      {"bare ampersand keeps the text after it", "AT&T Radio", "AT&T Radio"},
+      {"ampersand at the end", "R&", "R&"},
+      {"semicolon too far away", "&abcdefg;x", "&abcdefg;x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(XmlText::unescape(c.text), c.unescaped) << c.name;
+}
