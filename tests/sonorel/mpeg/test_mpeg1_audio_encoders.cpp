@@ -259,6 +259,74 @@ TEST_P(EncoderBitrate, FramesCarryTheChosenBitrate) {
 INSTANTIATE_TEST_SUITE_P(Encoders, EncoderBitrate, ::testing::ValuesIn(BITRATE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A Layer III encoder whose library calls can be made to fail, to see what a failure leaves behind.
+class FailingLayer3Encoder : public MPEG1Layer3AudioEncoder {
+ public:
+  int encode_error = 0;
+  int final_error = 0;
+
+ protected:
+  int encodeSamples(const ccxx::int16* pcm, ccxx::uint32 samples, ccxx::uint8* dest,
+                    ccxx::uint32 size) override {
+    if (encode_error != 0) return encode_error;
+    return MPEG1Layer3AudioEncoder::encodeSamples(pcm, samples, dest, size);
+  }
+  int encodeFinal(ccxx::uint8* dest, ccxx::uint32 size) override {
+    if (final_error != 0) return final_error;
+    return MPEG1Layer3AudioEncoder::encodeFinal(dest, size);
+  }
+};
+
+TEST(EncoderFailures, EncodeFailureIsReportedAndKeepsTheInput) {
+  AudioFormat format(ENCODING_MPEG1_LAYER3, 2, 44100, 16, 128000);
+  Samples pcm = makeSine(44100, 2, 0.1);
+  MPEG1Layer3AudioEncoder plain;
+  plain.open(format);
+  Bytes expected = encodeAll(plain, pcm, 4096, pcm.size());
+
+  FailingLayer3Encoder encoder;
+  encoder.open(format);
+  ccxx::uint32 consumed = 0;
+  encoder.in(reinterpret_cast<const ccxx::uint8*>(pcm.data()),
+             static_cast<ccxx::uint32>(pcm.size() * 2), &consumed);
+  ASSERT_EQ(consumed, pcm.size() * 2);
+  encoder.encode_error = -3;
+  ccxx::uint8 area[4096];
+  ccxx::uint32 produced = 0;
+  try {
+    encoder.out(area, sizeof(area), &produced);
+    FAIL() << "no exception";
+  } catch (const ccxx::IOException& e) {
+    EXPECT_STREQ(e.what(), "lame_encode_buffer failed with error -3");
+  }
+  // Once the library recovers, the same PCM is encoded: nothing was lost.
+  encoder.encode_error = 0;
+  encoder.flush();
+  Bytes stream;
+  ccxx::Buffer<ccxx::uint8> buffer(4096);
+  drainEncoder(encoder, buffer, stream);
+  EXPECT_TRUE(stream == expected);
+}
+
+TEST(EncoderFailures, NegativeFinalFramesResultIsAFailureNotAByteCount) {
+  FailingLayer3Encoder encoder;
+  encoder.open({ENCODING_MPEG1_LAYER3, 1, 44100, 16, 64000});
+  Samples pcm = makeSine(44100, 1, 0.1);
+  ccxx::uint32 consumed = 0;
+  encoder.in(reinterpret_cast<const ccxx::uint8*>(pcm.data()),
+             static_cast<ccxx::uint32>(pcm.size() * 2), &consumed);
+  encoder.flush();
+  encoder.final_error = -1;
+  Bytes area(65536);
+  ccxx::uint32 produced = 0;
+  try {
+    encoder.out(area.data(), static_cast<ccxx::uint32>(area.size()), &produced);
+    FAIL() << "no exception";
+  } catch (const ccxx::IOException& e) {
+    EXPECT_STREQ(e.what(), "lame_encode_flush failed with error -1");
+  }
+}
+
 TEST(EncoderBitrateRule, EncodedBitrateWinsOverDecodedBitrate) {
   EXPECT_EQ(MPEG1AudioEncoder::selectBitrate({ENCODING_MPEG1_LAYER3, 2, 44100, 16, 128000}), 128u);
   EXPECT_EQ(MPEG1AudioEncoder::selectBitrate({ENCODING_MPEG1_LAYER3, 2, 44100, 16, 0}), 1411u);
