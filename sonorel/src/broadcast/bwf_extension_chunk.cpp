@@ -5,6 +5,7 @@
 
 #include "broadcast/chunk_body_scope.h"
 #include "ccxx/exception.h"
+#include "ccxx/hex.h"
 #include "ccxx/log.h"
 
 #define LOG_SOURCE "bwf_extension_chunk"
@@ -45,17 +46,6 @@ String withSeparators(const String& text, const size_t (&positions)[N], char sep
   std::string s = text.str();
   for (size_t position : positions)
     if (position < s.size()) s[position] = separator;
-  return String(s);
-}
-
-String toHex(const ccxx::Blob& bytes) {
-  static const char DIGITS[] = "0123456789ABCDEF";
-  std::string s;
-  s.reserve(bytes.getLength() * 2);
-  for (ccxx::uint8 b : bytes.bytes()) {
-    s += DIGITS[b >> 4];
-    s += DIGITS[b & 0x0F];
-  }
   return String(s);
 }
 
@@ -134,7 +124,7 @@ void BWFExtensionChunk::dump(std::ostream& os, unsigned indent) const {
   label(os, indent, "Origination Date:") << default_format.format(origination_date_) << '\n';
   label(os, indent, "Time Reference:") << time_ref_ << '\n';
   label(os, indent, "Version:") << version_ << '\n';
-  label(os, indent, "UMID:") << toHex(umid_) << '\n';
+  label(os, indent, "UMID:") << ccxx::Hex::encode(umid_, true) << '\n';
   label(os, indent, "Coding History:") << coding_history_ << std::endl;
 }
 

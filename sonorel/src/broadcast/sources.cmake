@@ -4,5 +4,6 @@ list(APPEND SUB_SOURCES
   cart_chunk.cpp
   bwf_extension_chunk.cpp
   av10_chunk.cpp
+  scott_chunk.cpp
 )
 list(APPEND SUB_SOURCES waveform_chunk.cpp)
