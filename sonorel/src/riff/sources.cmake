@@ -14,3 +14,6 @@ list(APPEND SUB_SOURCES
   mpeg1_layer3_format_extension.cpp
   format_chunk.cpp
 )
+list(APPEND SUB_SOURCES
+  riff_audio_file.cpp
+)

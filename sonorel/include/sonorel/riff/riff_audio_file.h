@@ -1,0 +1,88 @@
+#pragma once
+
+#include <vector>
+
+#include "ccxx/string.h"
+#include "ccxx/types.h"
+#include "sonorel/foundation/audio_file.h"
+#include "sonorel/riff/chunk.h"
+
+namespace sonorel {
+
+// An AudioFile for RIFF/WAVE. Reading walks the file chunk by chunk: each chunk header opens a
+// reader context limited to the chunk's padded body, so a chunk class can never read past its
+// chunk and whatever it leaves unread is skipped. Containers (RIFF, LIST) open a nested level;
+// binary chunks (data) leave the file positioned inside their body for streaming. Writing mirrors
+// this: each chunk opens a writer context whose offset 0 is the chunk header, so that its length
+// can be patched in place when the chunk is finished.
+class RIFFAudioFile : public AudioFile {
+ public:
+  // The RIFF header with its form type.
+  static constexpr ccxx::uint32 HEADER_LENGTH = 12;
+
+  explicit RIFFAudioFile(ccxx::File* file);
+  explicit RIFFAudioFile(const ccxx::String& path);
+  ~RIFFAudioFile() override;
+
+  // Reading.
+  // Reads the next chunk header, first skipping what is left of the previous chunk. Returns the
+  // type, or the empty string at the end of the current level.
+  ccxx::String readChunkHeader();
+  // Makes and reads the chunk whose header was read last; null when no header is pending.
+  ChunkPtr readChunk();
+  // Reads up to size bytes of the binary chunk being streamed; 0 outside one.
+  size_t readChunkData(ccxx::uint8* dest, size_t size);
+  // Leaves the current container level, skipping what is left of it.
+  void readChunkFinal();
+  bool hasMoreData() const;
+  bool inChunkData() const { return in_chunk_data_; }
+  const ccxx::String& getCurrentChunkType() const { return current_chunk_type_; }
+  ccxx::uint32 getCurrentChunkLength() const { return current_chunk_length_; }
+  // File offset of the header read last by readChunkHeader (-1 before any).
+  ccxx::int64 getCurrentChunkOffset() const { return current_chunk_offset_; }
+  ccxx::uint32 getChunkDepth() const { return chunk_depth_; }
+
+  // Writing.
+  // Writes the chunk's header and body. A container stays open (one level deeper) until
+  // writeChunkFinal; a binary chunk stays open for writeChunkData until writeChunkDataFinal.
+  void writeChunk(const ChunkPtr& chunk);
+  size_t writeChunkData(const ccxx::uint8* src, size_t size);
+  // Completes the binary chunk being written: its length becomes the bytes written.
+  void writeChunkDataFinal();
+  // Pads to an even offset and completes the innermost open container.
+  void writeChunkFinal();
+  // Chunks that writeAudioDataFinal() places after the audio data, before it closes the file's
+  // container, so that chunks that followed the audio in a source file keep their place.
+  void setChunksAfterAudioData(const std::vector<ChunkPtr>& chunks) { chunks_after_audio_ = chunks; }
+
+  void rewind() override;
+
+ protected:
+  // The chunk object for a type; unknown types become an OpaqueChunk.
+  virtual ChunkPtr makeChunk(const ccxx::String& type, ccxx::uint32 length);
+
+  ccxx::int64 getRemainingData() const override;
+  void startReadAudioData(AudioFormat& format) override;
+  void startWriteAudioData() override;
+  void finishWriteAudioData() override;
+
+ private:
+  void init();
+  void updateChunkLength();
+  // Closes the reader context opened by the last chunk header, skipping what is left in it.
+  void closeOpenChunk();
+
+  ccxx::String current_chunk_type_;
+  ccxx::uint32 current_chunk_length_;
+  ccxx::uint32 chunk_depth_;
+  bool chunk_open_;
+  bool in_chunk_data_;
+  bool in_container_chunk_;
+  // The reader's innermost context belongs to a chunk with an empty body. A context limit of 0
+  // means "unbounded", so emptiness is kept here.
+  bool empty_context_;
+  ccxx::int64 current_chunk_offset_;
+  std::vector<ChunkPtr> chunks_after_audio_;
+};
+
+}  // namespace sonorel

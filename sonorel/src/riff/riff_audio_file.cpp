@@ -1,0 +1,341 @@
+#define LOG_SOURCE "riff_audio_file"
+
+#include "sonorel/riff/riff_audio_file.h"
+
+#include <cstdint>
+
+#include "ccxx/exception.h"
+#include "ccxx/log.h"
+#include "sonorel/broadcast/av10_chunk.h"
+#include "sonorel/broadcast/bwf_extension_chunk.h"
+#include "sonorel/broadcast/cart_chunk.h"
+#include "sonorel/broadcast/scott_chunk.h"
+#include "sonorel/riff/data_chunk.h"
+#include "sonorel/riff/fact_chunk.h"
+#include "sonorel/riff/format_chunk.h"
+#include "sonorel/riff/list_chunk.h"
+#include "sonorel/riff/opaque_chunk.h"
+#include "sonorel/riff/riff_chunk.h"
+#include "sonorel/broadcast/waveform_chunk.h"
+
+namespace sonorel {
+
+using ccxx::int64;
+using ccxx::IOException;
+using ccxx::String;
+using ccxx::uint32;
+using ccxx::uint8;
+
+namespace {
+constexpr int64 PAD_BOUNDARY = 2;
+// Offset of the length field from the start of a chunk header.
+constexpr int64 LENGTH_FIELD_OFFSET = Chunk::HEADER_LENGTH_OFFSET;
+// Block align written for compressed encodings, whose frames are not a fixed number of bytes.
+constexpr ccxx::uint16 COMPRESSED_BLOCK_ALIGN = 4;
+constexpr ccxx::uint16 BITS_PER_BYTE = 8;
+
+// PCM readers take the block align as the size of one sample frame, so it must match the format.
+ccxx::uint16 blockAlignFor(const AudioFormat& format) {
+  if (format.getEncoding() != ENCODING_PCM16) return COMPRESSED_BLOCK_ALIGN;
+  return static_cast<ccxx::uint16>(format.getChannels() * format.getBitsPerSample() / BITS_PER_BYTE);
+}
+}  // namespace
+
+RIFFAudioFile::RIFFAudioFile(ccxx::File* file) : AudioFile(file) { init(); }
+
+RIFFAudioFile::RIFFAudioFile(const String& path) : AudioFile(path) { init(); }
+
+RIFFAudioFile::~RIFFAudioFile() = default;
+
+void RIFFAudioFile::init() {
+  current_chunk_type_ = String("");
+  current_chunk_length_ = 0;
+  chunk_depth_ = 0;
+  chunk_open_ = false;
+  in_chunk_data_ = false;
+  in_container_chunk_ = false;
+  empty_context_ = false;
+  current_chunk_offset_ = -1;
+}
+
+void RIFFAudioFile::rewind() {
+  AudioFile::rewind();
+  chunk_open_ = false;
+  in_chunk_data_ = false;
+  in_container_chunk_ = false;
+  empty_context_ = false;
+  current_chunk_type_ = String("");
+  current_chunk_length_ = 0;
+  current_chunk_offset_ = -1;
+  chunk_depth_ = 0;
+}
+
+ChunkPtr RIFFAudioFile::makeChunk(const String& type, uint32 length) {
+  if (type == AV10Chunk::TYPE_ID) return ChunkPtr(new AV10Chunk(length));
+  if (type == BWFExtensionChunk::TYPE_ID) return ChunkPtr(new BWFExtensionChunk(length));
+  if (type == CartChunk::TYPE_ID) return ChunkPtr(new CartChunk(length));
+  if (type == DataChunk::TYPE_ID) return ChunkPtr(new DataChunk(length));
+  if (type == FactChunk::TYPE_ID) return ChunkPtr(new FactChunk(length));
+  if (type == FormatChunk::TYPE_ID) return ChunkPtr(new FormatChunk(length));
+  if (type == ListChunk::TYPE_ID) return ChunkPtr(new ListChunk(length));
+  if (type == RIFFChunk::TYPE_ID) return ChunkPtr(new RIFFChunk(length));
+  if (type == ScottChunk::TYPE_ID) return ChunkPtr(new ScottChunk(length));
+  if (type == WaveformChunk::TYPE_ID) return ChunkPtr(new WaveformChunk(length));
+  return ChunkPtr(new OpaqueChunk(type, length));
+}
+
+int64 RIFFAudioFile::getRemainingData() const {
+  return empty_context_ ? 0 : AudioFile::getRemainingData();
+}
+
+void RIFFAudioFile::closeOpenChunk() {
+  ccxx::StreamDataReader& reader = getReader();
+  int64 remaining = getRemainingData();
+  if (remaining > 0) reader.skip(remaining);
+  reader.popContext();
+  chunk_open_ = false;
+  in_chunk_data_ = false;
+  empty_context_ = false;
+}
+
+String RIFFAudioFile::readChunkHeader() {
+  ccxx::StreamDataReader& reader = getReader();
+  CCXX_LOG(1, "readChunkHeader()");
+  CCXX_LOG(1, "remaining: %I64d", getRemainingData());
+  if (chunk_open_) {
+    CCXX_LOG(1, "readChunkHeader() is skipping");
+    closeOpenChunk();
+  }
+  current_chunk_type_ = String("");
+  current_chunk_length_ = 0;
+
+  int64 remaining = getRemainingData();
+  if (remaining == 0) return current_chunk_type_;
+  if (remaining < 0) {
+    CCXX_LOG(4, "Malformed header, reading probably will be stopped");
+    chunk_depth_ = 0;
+    return current_chunk_type_;
+  }
+  // A few stray bytes cannot hold a header: the level ends here rather than failing the walk.
+  if (remaining < static_cast<int64>(Chunk::HEADER_LENGTH)) {
+    CCXX_LOG(4, "%I64d trailing bytes too short for a chunk header", remaining);
+    return current_chunk_type_;
+  }
+
+  current_chunk_offset_ = reader.getCumulativeOffset();
+  uint8 type[Chunk::TYPE_LENGTH];
+  reader.read(type, sizeof type);
+  uint32 length = 0;
+  reader >> ccxx::SetEndianness(ccxx::ENDIAN_LITTLE) >> length;
+  int64 padded = static_cast<int64>(length) + (length % 2);
+
+  reader.pushContext();
+  reader >> ccxx::SetStringPadding(false) >> ccxx::SetLength(0);
+  if (padded == 0) {
+    // A context limit of 0 means "unbounded", so an empty body is tracked here instead.
+    empty_context_ = true;
+  } else {
+    try {
+      reader >> ccxx::SetLimit(padded);
+    } catch (const IOException& e) {
+      CCXX_LOG(8, "%s. Might be legacy file missing pad byte.", e.what());
+    }
+  }
+  chunk_open_ = true;
+  current_chunk_type_ = String(reinterpret_cast<const char*>(type), sizeof type);
+  current_chunk_length_ = length;
+  return current_chunk_type_;
+}
+
+ChunkPtr RIFFAudioFile::readChunk() {
+  if (current_chunk_type_.isEmpty() || !chunk_open_) return ChunkPtr();
+  ccxx::StreamDataReader& reader = getReader();
+  String type = current_chunk_type_;
+  uint32 length = current_chunk_length_;
+  // Cleared first: a body that fails to read must not be read again; the next header skips it.
+  current_chunk_type_ = String("");
+  current_chunk_length_ = 0;
+
+  ChunkPtr chunk = makeChunk(type, length);
+  if (!empty_context_) chunk->read(reader);
+  CCXX_LOG(1, "chunk has binary data? %d, is container? %d", chunk->hasBinaryData() ? 1 : 0,
+           chunk->isContainer() ? 1 : 0);
+
+  if (chunk->hasBinaryData()) {
+    in_chunk_data_ = true;
+  } else if (!chunk->isContainer()) {
+    int64 residual = getRemainingData();
+    if (residual > 0) {
+      CCXX_LOG(1, "skipping %d bytes of residual data", static_cast<int>(residual));
+      reader.skip(residual);
+    }
+    reader.popContext();
+    chunk_open_ = false;
+    empty_context_ = false;
+  }
+  CCXX_LOG(1, "remaining is now: %lld", static_cast<long long>(getRemainingData()));
+
+  if (chunk->isContainer()) {
+    // The container's own context, limited to its body, becomes the level of its sub-chunks.
+    chunk_open_ = false;
+    ++chunk_depth_;
+  }
+  return chunk;
+}
+
+size_t RIFFAudioFile::readChunkData(uint8* dest, size_t size) {
+  if (!in_chunk_data_ || empty_context_) return 0;
+  return readRawData(dest, size);
+}
+
+void RIFFAudioFile::readChunkFinal() {
+  if (chunk_depth_ == 0) return;
+  if (chunk_open_) closeOpenChunk();
+  ccxx::StreamDataReader& reader = getReader();
+  int64 remaining = getRemainingData();
+  if (remaining > 0) reader.skip(remaining);
+  reader.popContext();
+  empty_context_ = false;
+  --chunk_depth_;
+}
+
+bool RIFFAudioFile::hasMoreData() const { return getRemainingData() > 0; }
+
+void RIFFAudioFile::startReadAudioData(AudioFormat& format) {
+  rewind();
+  bool found_data = false;
+  for (;;) {
+    String type = readChunkHeader();
+    if (type.isEmpty()) break;
+    CCXX_LOG(1, "read header: %s", type.c_str());
+    if (type == RIFFChunk::TYPE_ID) {
+      readChunk();
+    } else if (type == FormatChunk::TYPE_ID) {
+      ChunkPtr chunk = readChunk();
+      auto* fmt = dynamic_cast<FormatChunk*>(chunk.get());
+      if (fmt == nullptr) throw IOException("fmt chunk of an unexpected class");
+      format.setEncoding(fmt->getEncoding());
+      format.setChannels(fmt->getChannels());
+      format.setBitsPerSample(fmt->getBitsPerSample());
+      format.setSampleRate(fmt->getSamplesPerSec());
+      CCXX_LOG(1, "fmt chunk has encoding: %d", static_cast<int>(format.getEncoding()));
+    } else if (type == DataChunk::TYPE_ID) {
+      readChunk();
+      found_data = true;
+      break;
+    }
+  }
+  if (!found_data) throw IOException("no audio data found");
+}
+
+void RIFFAudioFile::writeChunk(const ChunkPtr& chunk) {
+  if (!chunk) throw IOException("null chunk");
+  // A chunk written while a binary body is open would land inside that body.
+  if (in_chunk_data_) writeChunkDataFinal();
+  ccxx::StreamDataWriter& writer = getWriter();
+  writer.pushContext();
+  CCXX_LOG(1, "writeChunk %s, context depth now %d", chunk->getType().c_str(),
+           static_cast<int>(writer.getContextDepth()));
+  chunk->writeHeader(writer);
+  chunk->write(writer);
+  CCXX_LOG(1, "chunk has binary data? %d, is container? %d", chunk->hasBinaryData() ? 1 : 0,
+           chunk->isContainer() ? 1 : 0);
+  if (chunk->hasBinaryData()) in_chunk_data_ = true;
+  in_container_chunk_ = chunk->isContainer();
+  CCXX_LOG(1, "in_chunk_data_: %d, in_container_chunk_: %d", in_chunk_data_ ? 1 : 0,
+           in_container_chunk_ ? 1 : 0);
+  if (!in_chunk_data_ && !chunk->isContainer()) {
+    updateChunkLength();
+    writer.popContext();
+  }
+  if (chunk->isContainer()) ++chunk_depth_;
+}
+
+void RIFFAudioFile::updateChunkLength() {
+  ccxx::StreamDataWriter& writer = getWriter();
+  CCXX_LOG(1, "updateChunkLength; context depth is %d", static_cast<int>(writer.getContextDepth()));
+  int64 end = writer.getOffset();
+  int64 length = end - static_cast<int64>(Chunk::HEADER_LENGTH);
+  CCXX_LOG(1, "end_offset: %I64d, length: %d", end, static_cast<int>(length));
+  CCXX_LOG(1, "limit: %I64d", writer.getLimit());
+  if (length < 0 || length > static_cast<int64>(UINT32_MAX))
+    throw IOException("chunk too long for a RIFF length field");
+  writer.setOffset(LENGTH_FIELD_OFFSET);
+  writer << ccxx::SetEndianness(ccxx::ENDIAN_LITTLE) << static_cast<uint32>(length);
+  writer.setOffset(end);
+}
+
+size_t RIFFAudioFile::writeChunkData(const uint8* src, size_t size) {
+  if (!in_chunk_data_) return 0;
+  return writeRawData(src, size);
+}
+
+void RIFFAudioFile::writeChunkDataFinal() {
+  CCXX_LOG(1, "writeDataFinal()");
+  if (in_chunk_data_) {
+    ccxx::StreamDataWriter& writer = getWriter();
+    updateChunkLength();
+    writer.popContext();
+    CCXX_LOG(1, "writeDataFinal() popped context; depth is now %d",
+             static_cast<int>(writer.getContextDepth()));
+    // The pad byte lies outside the chunk (its length stays exact) but keeps the next chunk on
+    // an even offset.
+    if (writer.getCumulativeOffset() % PAD_BOUNDARY != 0) writer << ccxx::Skip(1);
+  }
+  in_chunk_data_ = false;
+}
+
+void RIFFAudioFile::writeChunkFinal() {
+  ccxx::StreamDataWriter& writer = getWriter();
+  CCXX_LOG(1, "writeChunkFinal; depth is %d", static_cast<int>(chunk_depth_));
+  CCXX_LOG(1, "current offset is: %I64d", writer.getOffset());
+  if (in_chunk_data_) writeChunkDataFinal();
+  if (writer.getOffset() % PAD_BOUNDARY != 0) writer << ccxx::Skip(1);
+  if (chunk_depth_ != 0) {
+    updateChunkLength();
+    writer.popContext();
+    --chunk_depth_;
+  }
+}
+
+void RIFFAudioFile::startWriteAudioData() {
+  // Audio written without an enclosing container would not be a WAVE file.
+  if (chunk_depth_ == 0) writeChunk(ChunkPtr(new RIFFChunk()));
+  const AudioFormat& format = getAudioFormat();
+  auto fmt = ccxx::makeShared<FormatChunk>(0);
+  switch (format.getEncoding()) {
+    case ENCODING_PCM16:
+      fmt->setFormatTag(FormatChunk::FORMAT_PCM);
+      break;
+    case ENCODING_MPEG1_LAYER1:
+    case ENCODING_MPEG1_LAYER2:
+      fmt->setFormatTag(FormatChunk::FORMAT_MPEG);
+      break;
+    case ENCODING_MPEG1_LAYER3:
+      fmt->setFormatTag(FormatChunk::FORMAT_MPEG_LAYER3);
+      break;
+    case ENCODING_APTX:
+      fmt->setFormatTag(FormatChunk::FORMAT_APTX);
+      break;
+    default:
+      throw IOException("unsupported format");
+  }
+  fmt->setChannels(format.getChannels());
+  fmt->setSamplesPerSec(format.getSampleRate());
+  fmt->setBlockAlign(blockAlignFor(format));
+  fmt->setBitsPerSample(format.getBitsPerSample());
+  fmt->updateAvgBytesPerSec();
+  writeChunk(fmt);
+  writeChunk(ChunkPtr(new DataChunk(0)));
+}
+
+void RIFFAudioFile::finishWriteAudioData() {
+  if (in_chunk_data_) writeChunkDataFinal();
+  for (const ChunkPtr& chunk : chunks_after_audio_) writeChunk(chunk);
+  // Every container still open is completed, so the file's lengths are all final.
+  do {
+    writeChunkFinal();
+  } while (chunk_depth_ != 0);
+}
+
+}  // namespace sonorel

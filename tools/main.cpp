@@ -1,0 +1,130 @@
+// sonorel: shows what is inside broadcast WAV files and converts their audio without losing their
+// metadata.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "ccxx/exception.h"
+#include "ccxx/log.h"
+#include "conversion.h"
+#include "json_text.h"
+#include "progress_bar.h"
+#include "wav_report.h"
+
+namespace {
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+constexpr unsigned DEFAULT_MP2_KBPS = 192;
+constexpr unsigned DEFAULT_MP3_KBPS = 128;
+
+void reportFailure(const std::string& path, const std::string& reason) {
+  std::cerr << "sonorel: " << path << ": " << reason << std::endl;
+}
+
+int runInfo(const std::vector<std::string>& files, bool json) {
+  using sonorel::tool::WavReport;
+  int status = EXIT_OK;
+  bool first = true;
+  for (const std::string& path : files) {
+    WavReport report = WavReport::inspect(path);
+    if (json) {
+      std::cout << sonorel::tool::reportToJson(report).dump(-1, ' ', false,
+                                                            nlohmann::json::error_handler_t::replace)
+                << "\n";
+    } else {
+      if (!first) std::cout << "\n";
+      report.print(std::cout);
+    }
+    first = false;
+    std::cout.flush();
+    if (!report.isOk()) {
+      status = EXIT_FAILED;
+      for (const std::string& error : report.getErrors()) reportFailure(path, error);
+    }
+  }
+  return status;
+}
+
+int runConversion(const std::string& input, const std::string& output,
+                  const sonorel::tool::ConversionOptions& options) {
+  try {
+    sonorel::tool::convertFile(input, output, options);
+    return EXIT_OK;
+  } catch (const std::exception& e) {
+    reportFailure(input, e.what());
+    return EXIT_FAILED;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Shows what is inside broadcast WAV files and converts their audio, keeping every "
+               "metadata chunk (cart, scot, bext, av10, LIST, ...)."};
+  app.name("sonorel");
+  app.set_version_flag("--version", std::string("sonorel ") + SONOREL_VERSION);
+  app.require_subcommand(1);
+
+  bool quiet = false;
+  app.add_flag("-q,--quiet", quiet, "No progress bar");
+  bool verbose = false;
+  app.add_flag("-v,--verbose", verbose, "Show the library's warnings and errors on stderr");
+
+  std::vector<std::string> info_files;
+  bool json = false;
+  CLI::App* info = app.add_subcommand(
+      "info", "List every chunk of each file with its offset, length and contents, then the "
+              "audio format");
+  info->add_option("FILE", info_files, "WAV files")->required();
+  info->add_flag("--json", json, "One JSON document per file, one per line");
+
+  std::string decode_in;
+  std::string decode_out;
+  CLI::App* decode = app.add_subcommand(
+      "decode", "Write the audio of a WAV file (PCM or MPEG audio) as 16-bit PCM");
+  decode->add_option("IN", decode_in, "Input WAV file")->required();
+  decode->add_option("OUT", decode_out, "Output WAV file")->required();
+  decode->add_flag("-q,--quiet", quiet, "No progress bar");
+
+  std::string encode_in;
+  std::string encode_out;
+  std::string codec;
+  unsigned bitrate = 0;
+  CLI::App* encode = app.add_subcommand(
+      "encode", "Write the audio of a 16-bit PCM WAV file as MPEG audio in a WAV file");
+  encode->add_option("IN", encode_in, "Input WAV file (16-bit PCM)")->required();
+  encode->add_option("OUT", encode_out, "Output WAV file")->required();
+  encode->add_option("--codec", codec, "mp2 (MPEG-1 Layer II) or mp3 (Layer III)")
+      ->required()
+      ->check(CLI::IsMember({"mp2", "mp3"}));
+  encode->add_option("--bitrate", bitrate, "Bit rate in kbit/s (default: 192 for mp2, 128 for mp3)")
+      ->check(CLI::Range(8u, 448u));
+  encode->add_flag("-q,--quiet", quiet, "No progress bar");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = app.exit(e);
+    return code == 0 ? EXIT_OK : EXIT_USAGE;
+  }
+
+  // The library's own log lines (legacy pad bytes, short chunks) are for diagnosis; the tool
+  // reports failures itself.
+  ccxx::Log::setUseConsoleLog(verbose);
+
+  sonorel::tool::ConversionOptions options;
+  options.show_progress = !quiet && sonorel::tool::ProgressBar::isTerminal();
+  if (*info) return runInfo(info_files, json);
+  if (*decode) {
+    options.target = sonorel::ENCODING_PCM16;
+    return runConversion(decode_in, decode_out, options);
+  }
+  bool mp2 = codec == "mp2";
+  options.target = mp2 ? sonorel::ENCODING_MPEG1_LAYER2 : sonorel::ENCODING_MPEG1_LAYER3;
+  options.bitrate_kbps = bitrate != 0 ? bitrate : (mp2 ? DEFAULT_MP2_KBPS : DEFAULT_MP3_KBPS);
+  return runConversion(encode_in, encode_out, options);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "chunk_entry.h"
+#include "sonorel/foundation/audio_format.h"
+
+namespace sonorel {
+namespace tool {
+
+// What `sonorel info` shows of one file: every chunk in file order, the audio format, and the
+// problems met on the way.
+class WavReport {
+ public:
+  // Walks the file; never throws: every failure becomes an entry of getErrors().
+  static WavReport inspect(const std::string& path);
+
+  const std::string& getPath() const { return path_; }
+  const std::vector<ChunkEntry>& getChunks() const { return chunks_; }
+  bool hasFormat() const { return has_format_; }
+  const AudioFormat& getFormat() const { return format_; }
+  // Bytes of the data chunk's body that the file really holds (its header may claim more); 0
+  // when there is none.
+  ccxx::uint32 getDataLength() const { return data_length_; }
+  const std::vector<std::string>& getErrors() const { return errors_; }
+  bool isOk() const { return errors_.empty(); }
+
+  // The text form: the path, each chunk with its offset, length and dump (nested chunks one level
+  // deeper), then the audio format.
+  void print(std::ostream& os) const;
+
+  // Name of an encoding for people ("PCM16", "MPEG-1 Layer II", ...).
+  static const char* encodingName(Encoding encoding);
+  // A chunk type with bytes outside printable ASCII written as \xNN.
+  static std::string printableType(const std::string& type);
+
+ private:
+  std::string path_;
+  std::vector<ChunkEntry> chunks_;
+  bool has_format_ = false;
+  AudioFormat format_;
+  ccxx::uint32 data_length_ = 0;
+  std::vector<std::string> errors_;
+};
+
+}  // namespace tool
+}  // namespace sonorel
