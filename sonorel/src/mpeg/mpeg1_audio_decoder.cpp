@@ -77,7 +77,8 @@ bool MPEG1AudioDecoder::out(ccxx::uint8* dest, ccxx::uint32 size, ccxx::uint32* 
 ccxx::int64 MPEG1AudioDecoder::seek(ccxx::uint32 sample) {
   requireOpen();
   off_t input_offset = 0;
-  off_t rc = mpg123_feedseek(asHandle(handle_), static_cast<off_t>(sample), SEEK_SET, &input_offset);
+  off_t rc =
+      mpg123_feedseek(asHandle(handle_), static_cast<off_t>(sample), SEEK_SET, &input_offset);
   if (rc < 0) throwError();
   return static_cast<ccxx::int64>(input_offset);
 }

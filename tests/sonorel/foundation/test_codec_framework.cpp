@@ -89,7 +89,7 @@ class LogCapture {
     ccxx::Log::setSink(
         [](int, const char* source, int, const char* message, void* user) {
           static_cast<std::vector<std::string>*>(user)->push_back(std::string(source) + ": " +
-                                                                   message);
+                                                                  message);
         },
         &lines_);
   }

@@ -122,7 +122,8 @@ TEST_P(DecoderStreams, DecodesLikeTheCommandLineDecoder) {
   auto input = dir.path() / "stream.mpa";
   auto output = dir.path() / "stream.raw";
   writeFile(input, c.stream);
-  std::string command = "mpg123 -q -s '" + input.string() + "' > '" + output.string() + "' 2>/dev/null";
+  std::string command =
+      "mpg123 -q -s '" + input.string() + "' > '" + output.string() + "' 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   Bytes expected = readFile(output);
   Decoded ours = decodeAll(c.stream, 1000, 4096);
@@ -131,7 +132,9 @@ TEST_P(DecoderStreams, DecodesLikeTheCommandLineDecoder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, DecoderStreams, ::testing::Range<size_t>(0, 5),
-                         [](const auto& info) { return std::string(streamCases()[info.param].name); });
+                         [](const auto& info) {
+                           return std::string(streamCases()[info.param].name);
+                         });
 
 TEST(MPEG1AudioDecoder, Layer1SilenceDecodesToWholeFramesOfZeros) {
   Bytes stream = makeLayer1Stream(20);
@@ -178,8 +181,8 @@ TEST(MPEG1AudioDecoder, OpeningTwiceKeepsTheStream) {
   decoder.in(stream.data() + half, static_cast<ccxx::uint32>(stream.size() - half), &consumed);
   Samples pcm(expected.pcm.size() + 4096);
   ccxx::uint32 produced = 0;
-  decoder.out(reinterpret_cast<ccxx::uint8*>(pcm.data()),
-              static_cast<ccxx::uint32>(pcm.size() * 2), &produced);
+  decoder.out(reinterpret_cast<ccxx::uint8*>(pcm.data()), static_cast<ccxx::uint32>(pcm.size() * 2),
+              &produced);
   pcm.resize(produced / 2);
   EXPECT_TRUE(pcm == expected.pcm);
 }
@@ -231,8 +234,8 @@ TEST(MPEG1AudioDecoder, SeekReturnsTheInputOffsetToContinueFrom) {
   decoder.in(stream.data() + offset, static_cast<ccxx::uint32>(stream.size() - offset), &consumed);
   Samples pcm(whole.pcm.size());
   ccxx::uint32 produced = 0;
-  decoder.out(reinterpret_cast<ccxx::uint8*>(pcm.data()),
-              static_cast<ccxx::uint32>(pcm.size() * 2), &produced);
+  decoder.out(reinterpret_cast<ccxx::uint8*>(pcm.data()), static_cast<ccxx::uint32>(pcm.size() * 2),
+              &produced);
   pcm.resize(produced / 2);
   ASSERT_EQ(pcm.size(), whole.pcm.size() - TARGET * 2);
   EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), whole.pcm.begin() + TARGET * 2));

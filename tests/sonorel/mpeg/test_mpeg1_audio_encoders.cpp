@@ -1,5 +1,5 @@
-// Layer II (TwoLAME) and Layer III (LAME) encoders: output independent of the output area, decodable
-// to the signal that went in, the bit-rate rule, and the buffer protocol of in/out/flush.
+// Layer II (TwoLAME) and Layer III (LAME) encoders: output independent of the output area,
+// decodable to the signal that went in, the bit-rate rule, and the buffer protocol of in/out/flush.
 
 #include <gtest/gtest.h>
 
