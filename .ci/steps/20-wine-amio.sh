@@ -22,13 +22,9 @@ configure -DAMIO_WINE_TESTS=OFF || exit 1
 cmake --build "$BUILD" --target ondrel_amio amio-host || exit 1
 
 echo "== ondrel_amio: export table"
-exports=$("$OBJDUMP" -p "$BUILD/audition60-plugin/ondrel_amio.dll" |
-  sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^[[:space:]]*\[[[:space:]]*[0-9]*\][[:space:]]*//p')
-echo "exports: $exports"
-if [ "$exports" != "AmioInterface" ]; then
-  echo "ondrel_amio.dll must export exactly AmioInterface" >&2
-  exit 1
-fi
+"$OBJDUMP" -p "$BUILD/audition60-plugin/ondrel_amio.dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p'
+cmake -DOBJDUMP="$OBJDUMP" -DDLL="$BUILD/audition60-plugin/ondrel_amio.dll" \
+  -P audition60-plugin/check_exports.cmake || exit 1
 
 if ! command -v wine >/dev/null 2>&1 || ! command -v xvfb-run >/dev/null 2>&1; then
   echo "== ondrel_amio: installing Wine"

@@ -1,0 +1,15 @@
+# Fails unless the native plug-in's dynamic symbol table defines exactly AmioInterface.
+# Usage: cmake -DNM=<nm> -DLIB=<file> -P check_native_exports.cmake
+execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIB}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${dump}")
+set(defined "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] +" "" name "${line}")
+  list(APPEND defined "${name}")
+endforeach()
+if(NOT defined STREQUAL "AmioInterface")
+  message(FATAL_ERROR "${LIB} defines [${defined}], expected exactly [AmioInterface]")
+endif()
