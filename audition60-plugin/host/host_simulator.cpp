@@ -299,7 +299,6 @@ namespace {
 constexpr intptr_t STAND_IN_VIEWER = 1;
 constexpr int32_t BUTTON_OK = 1;
 constexpr const char* VIEWER_TITLE = "MLFWINDOW";
-constexpr const char* BOX_CAPTION = "Calvantis";
 HostSimulator::Desktop* active_desktop = nullptr;
 
 intptr_t AMIO_CALL dtFind(void* host, const char* title) {
@@ -320,6 +319,7 @@ int32_t AMIO_CALL dtBox(void* host, const char* text, const char* caption, uint3
 
 #ifdef _WIN32
 const wchar_t* VIEWER_CLASS = L"SonorelAmioLogViewer";
+constexpr const char* BOX_CAPTION = "Calvantis";
 
 LRESULT CALLBACK viewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COPYDATA && active_desktop != nullptr) {
