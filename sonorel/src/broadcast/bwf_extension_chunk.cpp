@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "broadcast/chunk_body_scope.h"
+#include "chunk_body_scope.h"
 #include "ccxx/exception.h"
 #include "ccxx/hex.h"
 #include "ccxx/log.h"

@@ -4,7 +4,7 @@
 #include <iomanip>
 #include <limits>
 
-#include "broadcast/chunk_body_scope.h"
+#include "chunk_body_scope.h"
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
 
@@ -43,8 +43,14 @@ CartChunk::CartChunk(unsigned size)
 
 CartChunk::~CartChunk() = default;
 
-DateTime CartChunk::parseDateTime(const String& date_text, const String& time_text) {
-  return DateTime(cartFormat().parseDate(date_text), cartFormat().parseTime(time_text));
+DateTime CartChunk::decodeDateTime(WindowEnd end, const String& date_text,
+                                   const String& time_text) {
+  try {
+    return DateTime(cartFormat().parseDate(date_text), cartFormat().parseTime(time_text));
+  } catch (const ccxx::ParseException& e) {
+    if (end == AIR_START) throw ccxx::IOException(e.getMessage());
+    throw;
+  }
 }
 
 void CartChunk::read(DataReader& reader) {
@@ -72,14 +78,10 @@ void CartChunk::readBody(DataReader& reader) {
            version_.c_str(), title.c_str(), artist.c_str(), cut_.c_str(), client_.c_str(),
            category.c_str(), classification_.c_str(), out_cue.c_str(), date_text.c_str(),
            time_text.c_str());
-  try {
-    setAirStartDate(parseDateTime(date_text, time_text));
-  } catch (const ccxx::ParseException& e) {
-    throw ccxx::IOException(e.getMessage());
-  }
+  setAirStartDate(decodeDateTime(AIR_START, date_text, time_text));
 
   reader >> SetLength(DATE_LENGTH) >> date_text >> SetLength(TIME_LENGTH) >> time_text;
-  setAirEndDate(parseDateTime(date_text, time_text));
+  setAirEndDate(decodeDateTime(AIR_END, date_text, time_text));
 
   reader >> SetLength(TEXT_LENGTH) >> producer_app_ >> producer_app_version_ >> user_defined_text_;
   reader >> level_reference_;

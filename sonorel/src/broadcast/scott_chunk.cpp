@@ -5,7 +5,7 @@
 #include <iomanip>
 #include <limits>
 
-#include "broadcast/chunk_body_scope.h"
+#include "chunk_body_scope.h"
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
 

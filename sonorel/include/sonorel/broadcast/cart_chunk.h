@@ -87,11 +87,15 @@ class CartChunk : public AutomationMetadataChunk {
     ccxx::uint32 value = UNUSED_TIMER;
   };
 
+  // Which of the two stored date-times a text pair belongs to.
+  enum WindowEnd { AIR_START, AIR_END };
+
   void readBody(ccxx::DataReader& reader);
   void writeDateTime(ccxx::DataWriter& writer, const ccxx::DateTime& date_time) const;
-  // The one place where the stored date and time texts become a date-time.
-  static ccxx::DateTime parseDateTime(const ccxx::String& date_text,
-                                      const ccxx::String& time_text);
+  // The one place where the stored date and time texts become a date-time, with the failure each
+  // end of the window reports: IOException for the start, the parser's ParseException for the end.
+  static ccxx::DateTime decodeDateTime(WindowEnd end, const ccxx::String& date_text,
+                                       const ccxx::String& time_text);
 
   ccxx::String version_;
   ccxx::String cut_;
