@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Example examples[] = {
-      {"station_id.wav", AudioFormat(sonorel::ENCODING_PCM16, 1, 22050, 16, 0), 1.0, 440.0,
+      {"station_id.wav", AudioFormat(sonorel::ENCODING_PCM16, 1, 44100, 16, 0), 0.5, 440.0,
        "Station ID", "Sonorel FM", "10001", "ID", "...you're listening to Sonorel FM",
        "Station identification, mono PCM", false},
       {"weather_promo.wav", AudioFormat(sonorel::ENCODING_PCM16, 2, 8000, 16, 0), 1.5, 330.0,

@@ -1,8 +1,5 @@
 #!/usr/bin/env bash
-# The main job on the bundled examples.
+# The main job on the bundled examples: show every chunk of each broadcast WAV.
 set -euo pipefail
 build=${1:-build}
-if [ -x "$build/tools/sonorel" ]; then
-  exec "$build/tools/sonorel" info examples/*.wav
-fi
-exec "$build/ccxx/ccxx-selfcheck"
+exec "$build/tools/sonorel" info examples/*.wav

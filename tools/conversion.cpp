@@ -65,6 +65,14 @@ AudioFormat targetFormat(const AudioFormat& source, const ConversionOptions& opt
     return AudioFormat(ENCODING_PCM16, source.getChannels(), source.getSampleRate(), PCM_BITS, 0);
   if (source.getEncoding() != ENCODING_PCM16)
     throw ccxx::IOException("input is not 16-bit PCM");
+  // Checked here so that the message is ours and the codec library prints nothing.
+  ccxx::uint32 rate = source.getSampleRate();
+  if (rate != 32000 && rate != 44100 && rate != 48000)
+    throw ccxx::IOException("MPEG-1 audio needs a sample rate of 32000, 44100 or 48000 Hz, not " +
+                            std::to_string(rate));
+  if (source.getChannels() > 2)
+    throw ccxx::IOException("MPEG-1 audio holds one or two channels, not " +
+                            std::to_string(source.getChannels()));
   return AudioFormat(options.target, source.getChannels(), source.getSampleRate(), PCM_BITS,
                      options.bitrate_kbps * BITS_PER_KILOBIT);
 }
