@@ -28,7 +28,7 @@ cmake -DOBJDUMP="$OBJDUMP" -DDLL="$BUILD/audition60-plugin/ondrel_amio.dll" \
 
 if ! command -v wine >/dev/null 2>&1 || ! command -v xvfb-run >/dev/null 2>&1; then
   echo "== ondrel_amio: installing Wine"
-  if ! timeout 420 bash -c "$SUDO dpkg --add-architecture i386 && $SUDO apt-get update -qq &&
+  if ! timeout 240 bash -c "$SUDO dpkg --add-architecture i386 && $SUDO apt-get update -qq &&
        $SUDO apt-get install -y -qq wine wine32:i386 xvfb"; then
     echo "NOTE: Wine could not be installed; the Wine round trip of ondrel_amio is skipped."
     exit 0
@@ -39,7 +39,7 @@ WINEPREFIX=$(mktemp -d)
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k >/dev/null 2>&1; rm -rf "$WINEPREFIX"' EXIT
 echo "== ondrel_amio: starting Wine"
-if ! timeout 180 wineboot -i >/dev/null 2>&1; then
+if ! timeout 90 wineboot -i >/dev/null 2>&1; then
   echo "NOTE: Wine failed to start; the Wine round trip of ondrel_amio is skipped."
   exit 0
 fi
@@ -47,4 +47,4 @@ fi
 echo "== ondrel_amio: round trip under Wine"
 configure -DAMIO_WINE_TESTS=ON || exit 1
 cmake --build "$BUILD" --target ondrel_amio amio-host || exit 1
-ctest --test-dir "$BUILD/audition60-plugin" -L wine --output-on-failure --timeout 240
+timeout 240 ctest --test-dir "$BUILD/audition60-plugin" -L wine --output-on-failure --timeout 100
