@@ -14,7 +14,8 @@ namespace sonorel {
 //
 // Body: payload length (16 bits, little-endian), the payload, and a zero byte when needed for an
 // even length. A payload record is the key, a zero byte, the byte 0x04, the value text and a zero
-// byte; the list ends with one more zero byte.
+// byte; the list ends with one more zero byte. The air dates (keys "S" and "K") are stored as
+// whole seconds since 1970-01-01 00:00:00 in eight hex digits, on writing and on reading alike.
 class AV10Chunk : public AutomationMetadataChunk {
  public:
   static const char* const TYPE_ID;

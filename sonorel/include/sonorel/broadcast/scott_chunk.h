@@ -153,6 +153,9 @@ class ScottChunk : public AutomationMetadataChunk {
 
   ccxx::String year_;
   ccxx::uint16 sample_rate_ = 0;
+  // Hook times are held absolute (ms from the audio start). In the record the hook start word is
+  // absolute and the hook EOM and hook end words are distances from the hook start, on writing
+  // and on reading alike.
   ccxx::int32 hook_start_time_ = -1;
   ccxx::int32 hook_eom_time_ = -1;
   ccxx::int32 hook_end_time_ = -1;
@@ -160,11 +163,15 @@ class ScottChunk : public AutomationMetadataChunk {
   ccxx::BitSet valid_air_hours_;
   ccxx::DateTime record_date_;
   ccxx::uint16 play_level_ = 0;
+  // kbit/s, the unit of the record's 16-bit field; stored and read without conversion.
   ccxx::uint16 mpeg_bit_rate_ = 0;
   ccxx::uint16 pitch_ = 0;
   ccxx::uint8 compression_type_ = 0;
   char ending_type_ = ' ';
+  // Stored as chop size / 10 with bit 31 of the word marking a set chop size, on both sides.
   ccxx::uint32 chop_size_ = 0;
+  // Stored as squeeze length / 10 in the word at offset 371 (after four reserved bytes at 367),
+  // on both sides; valid with extended attribute bit 0x04.
   ccxx::uint32 squeeze_length_ = 0;
   ccxx::uint8 flags_ = 0;
   bool rotator_ = false;
