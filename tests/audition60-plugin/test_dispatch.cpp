@@ -102,3 +102,29 @@ TEST_F(PluginTest, WithoutViewerNothingIsSent) {
   host().call(AMIO_SEL_INITIALIZE, nullptr, nullptr);
   EXPECT_TRUE(host().takeLog().empty());
 }
+
+TEST_F(PluginTest, OpenAndWriteStartWithOnlyAPathEndTheirContextAtOnce) {
+  auto path16 = [](const std::string& path) {
+    std::u16string units = sonorel::amio::toUtf16(path);
+    std::vector<AmioChar16> text(units.begin(), units.end());
+    text.push_back(0);
+    return text;
+  };
+  std::vector<AmioChar16> in = path16(folder_.file("none.wav"));
+  EXPECT_EQ(host().call(AMIO_SEL_OPEN, in.data(), nullptr), AMIO_OK);
+  std::vector<std::string> lines = logLines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines.front(), "Called Open 5");
+  EXPECT_TRUE(contains(lines, "No Such File"));
+  EXPECT_EQ(lines.back().rfind("Pack ", 0), 0u);
+  EXPECT_NE(lines.back().find(" Dismantled"), std::string::npos);
+
+  std::vector<AmioChar16> out = path16(folder_.file("6001.wav"));
+  EXPECT_EQ(host().call(AMIO_SEL_WRITE_START, out.data(), nullptr), AMIO_OK);
+  lines = logLines();
+  EXPECT_TRUE(contains(lines, "wFile: " + folder_.file("6001.wav")));
+  EXPECT_NE(lines.back().find(" Dismantled"), std::string::npos);
+  std::string file = sonorel::amio::WavImage::readFile(folder_.file("6001.wav"));
+  EXPECT_EQ(file.substr(0, 4), "RIFF");
+  EXPECT_EQ(file.substr(12, 4), "fmt ");
+}
