@@ -18,6 +18,11 @@ constexpr uint32 BYTES_PER_KILOBYTE = 1024;
 constexpr uint32 DEFAULT_MAX_SIZE_KB = 1024;
 constexpr uint32 DEFAULT_ROTATE_COUNT = 3;
 constexpr const char* LOG_EXTENSION = ".log";
+#if defined(_WIN32)
+constexpr char PATH_SEPARATOR = '\\';
+#else
+constexpr char PATH_SEPARATOR = '/';
+#endif
 
 struct LogState {
   std::mutex mutex;
@@ -70,7 +75,7 @@ std::string timestamp() {
 }
 
 std::string logPath(const LogState& s, uint32 index) {
-  std::string p = s.dir.empty() ? s.base : s.dir + "/" + s.base;
+  std::string p = s.dir.empty() ? s.base : s.dir + PATH_SEPARATOR + s.base;
   p += LOG_EXTENSION;
   if (index > 0) p += "." + std::to_string(index);
   return p;

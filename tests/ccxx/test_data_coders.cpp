@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ccxx/byte_buffer_data_reader.h"
 #include "ccxx/byte_buffer_data_writer.h"
 
@@ -110,10 +112,10 @@ TEST(DataCoders, LengthFieldsNeverAllocateBeyondTheContext) {
   ByteBufferDataReader r(buf);
   String s;
   Blob b;
-  EXPECT_THROW(r >> SetLength(size_t(1) << 40) >> s, EOFException);
+  EXPECT_THROW(r >> SetLength(std::numeric_limits<size_t>::max() / 2) >> s, EOFException);
   r.pushContext();
   r >> SetLimit(2);
-  EXPECT_THROW(r >> SetLength(size_t(1) << 40) >> b, IOException);
+  EXPECT_THROW(r >> SetLength(std::numeric_limits<size_t>::max() / 2) >> b, IOException);
   EXPECT_EQ(r.getOffset(), 0);  // nothing consumed
 }
 

@@ -225,7 +225,9 @@ TEST_P(AsyncFile, WritesAtOffsetsAndReportsFailures) {
 
   // A negative offset cannot be started.
   EXPECT_THROW(f.write(b.data(), b.size(), -1, t1), IOException);
+#if !defined(_WIN32)
   // A transfer the system refuses (a directory cannot be read) fails with IOException, not EOF.
+  // Windows refuses to open a directory at all, so there the case cannot be set up.
   File d(String(dir_.path()));
   d.open(IO_READ, FO_OPEN);
   uint8 buf[8];
@@ -241,6 +243,7 @@ TEST_P(AsyncFile, WritesAtOffsetsAndReportsFailures) {
     EXPECT_NE(std::string(e.what()).find("directory"), std::string::npos) << e.what();
   }
   EXPECT_TRUE(failed);
+#endif
   // Transfers need the matching direction.
   File ro(path);
   ro.open(IO_READ, FO_OPEN);
@@ -295,6 +298,10 @@ INSTANTIATE_TEST_SUITE_P(Mechanisms, AsyncFile,
                          });
 
 TEST(AsyncMechanism, AutoPrefersIoUringOnLinux) {
+#if defined(_WIN32)
+  EXPECT_EQ(AsyncIOTask::getMechanism(), AsyncIOTask::MECHANISM_SYNCHRONOUS);
+  return;
+#endif
   AsyncIOTask::setMechanism(AsyncIOTask::MECHANISM_AUTO);
   AsyncIOTask::Mechanism m = AsyncIOTask::getMechanism();
   EXPECT_TRUE(m == AsyncIOTask::MECHANISM_IO_URING || m == AsyncIOTask::MECHANISM_POSIX_AIO);
