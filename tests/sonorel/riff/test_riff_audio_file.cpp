@@ -182,6 +182,33 @@ TEST_F(RIFFAudioFileTest, ContainerLevelEndsWithEmptyTypeAtDepthTwo) {
   EXPECT_EQ(f.readChunkHeader(), "fmt ");
 }
 
+// A reader standing beyond its context's end (negative remaining) stops the walk and forgets
+// the levels it had entered.
+class NegativeRemainingFile : public RIFFAudioFile {
+ public:
+  using RIFFAudioFile::RIFFAudioFile;
+  bool negative = false;
+
+ protected:
+  ccxx::int64 getRemainingData() const override {
+    return negative ? -1 : RIFFAudioFile::getRemainingData();
+  }
+};
+
+TEST_F(RIFFAudioFileTest, NegativeRemainingStopsTheWalk) {
+  LogCapture log;
+  NegativeRemainingFile f{ccxx::String(file("neg.wav", riff(cat({fmtPCM(), chunk("data", samples({1}))}))))};
+  f.open(ccxx::IO_READ);
+  EXPECT_EQ(f.readChunkHeader(), "RIFF");
+  f.readChunk();
+  EXPECT_EQ(f.getChunkDepth(), 1u);
+  f.negative = true;
+  EXPECT_EQ(f.readChunkHeader(), "");
+  EXPECT_EQ(f.getChunkDepth(), 0u);
+  EXPECT_TRUE(f.readChunk().isNull());
+  EXPECT_TRUE(log.contains(4, "Malformed header, reading probably will be stopped"));
+}
+
 TEST_F(RIFFAudioFileTest, UnknownTypeIsAnOpaqueChunkHoldingItsBytes) {
   RIFFAudioFile f{ccxx::String(file("u.wav", riff(chunk("zzz9", str("hello")))))};
   f.open(ccxx::IO_READ);
