@@ -9,7 +9,12 @@ StreamDataReader::StreamDataReader(Stream& stream)
     : stream_(stream), base_(stream.tell()), buffer_(BUFFER_SIZE) {
   int64 size = stream.getSize();
   end_ = size < 0 ? UNBOUNDED : std::max<int64>(0, size - base_);
-  stream_pos_ = 0;
+}
+
+int64 StreamDataReader::getSourceEnd() const {
+  if (!stream_.isWritable()) return end_;
+  int64 size = stream_.getSize();
+  return size < 0 ? UNBOUNDED : std::max<int64>(0, size - base_);
 }
 
 StreamDataReader::~StreamDataReader() = default;
@@ -23,23 +28,13 @@ size_t StreamDataReader::buffered(int64 position) const {
 }
 
 size_t StreamDataReader::readStream(uint8* dest, size_t n, int64 position) {
-  if (stream_pos_ != position) {
-    stream_pos_ = -1;
-    stream_.seek(base_ + position);
-    stream_pos_ = position;
-  }
+  stream_.seek(base_ + position);
   size_t done = 0;
-  try {
-    while (done < n) {
-      size_t k = stream_.read(dest + done, n - done);
-      if (k == 0) break;
-      done += k;
-    }
-  } catch (...) {
-    stream_pos_ = -1;
-    throw;
+  while (done < n) {
+    size_t k = stream_.read(dest + done, n - done);
+    if (k == 0) break;
+    done += k;
   }
-  stream_pos_ += static_cast<int64>(done);
   return done;
 }
 
@@ -52,6 +47,11 @@ size_t StreamDataReader::fill(int64 position) {
 
 void StreamDataReader::readBytes(uint8* dest, size_t n) {
   int64 at = pos_;
+  if (isShared()) {
+    buffer_length_ = 0;
+    if (readStream(dest, n, at) < n) throw EOFException("end of stream reached");
+    return;
+  }
   while (n > 0) {
     size_t k = buffered(at);
     if (k > 0) {
@@ -74,6 +74,10 @@ void StreamDataReader::readBytes(uint8* dest, size_t n) {
 size_t StreamDataReader::readSome(uint8* dest, size_t n) {
   if (n == 0) return 0;
   int64 at = pos_;
+  if (isShared()) {
+    buffer_length_ = 0;
+    return readStream(dest, n, at);
+  }
   size_t k = buffered(at);
   if (k == 0) {
     if (n >= buffer_.size()) return readStream(dest, n, at);

@@ -10,9 +10,7 @@
 namespace ccxx {
 
 StreamDataWriter::StreamDataWriter(Stream& stream)
-    : stream_(stream), base_(stream.tell()), buffer_(BUFFER_SIZE) {
-  stream_pos_ = 0;
-}
+    : stream_(stream), base_(stream.tell()), buffer_(BUFFER_SIZE) {}
 
 StreamDataWriter::~StreamDataWriter() {
   try {
@@ -27,19 +25,9 @@ StreamDataWriter::~StreamDataWriter() {
 void StreamDataWriter::reset() { DataWriter::reset(); }
 
 void StreamDataWriter::writeStream(const uint8* src, size_t n, int64 position) {
-  try {
-    if (stream_pos_ != position) {
-      stream_pos_ = -1;
-      stream_.seek(base_ + position);
-      stream_pos_ = position;
-    }
-    size_t done = 0;
-    while (done < n) done += stream_.write(src + done, n - done);
-  } catch (...) {
-    stream_pos_ = -1;
-    throw;
-  }
-  stream_pos_ += static_cast<int64>(n);
+  stream_.seek(base_ + position);
+  size_t done = 0;
+  while (done < n) done += stream_.write(src + done, n - done);
 }
 
 void StreamDataWriter::writeBytes(const uint8* src, size_t n) {

@@ -178,3 +178,47 @@ TEST(StreamDataCoders, ReaderStartsAtTheStreamPositionAndSpansBuffers) {
   r.reset();
   EXPECT_EQ(r.getCumulativeOffset(), 0);
 }
+
+TEST(StreamDataCoders, OthersMayUseTheStreamBetweenReadsAndWrites) {
+  TempDir dir;
+  String path(dir.file("shared.bin"));
+  File f(path);
+  f.open(IO_READ_WRITE, FO_CREATE);
+  StreamDataReader r(f);
+  StreamDataWriter w(f);
+  r >> SetEndianness(ENDIAN_LITTLE);
+  w << SetEndianness(ENDIAN_LITTLE);
+  EXPECT_EQ(r.getRemaining(), 0);
+  // On a stream open for writing the reader sees what the writer flushed, as it grows.
+  w << uint32(1) << uint32(2);
+  w.flush();
+  uint32 v;
+  r >> v;
+  EXPECT_EQ(v, 1u);
+  EXPECT_EQ(r.getRemaining(), 4);
+  w.setOffset(4);
+  w << uint32(20) << uint32(3);
+  w.flush();
+  r >> v;
+  EXPECT_EQ(v, 20u);  // rewritten after the first read: no stale buffer
+  // Moving the stream directly does not confuse either coder.
+  f.seek(0);
+  uint8 raw[4];
+  f.readFully(raw, 4);
+  r >> v;
+  EXPECT_EQ(v, 3u);
+  f.seek(1);
+  w << uint32(4);
+  w.flush();
+  EXPECT_EQ(f.getSize(), 16);
+
+  // A read-only stream is buffered, and still survives others moving it between refills.
+  File ro(path);
+  ro.open(IO_READ, FO_OPEN);
+  StreamDataReader rr(ro);
+  rr >> SetEndianness(ENDIAN_LITTLE);
+  rr.setOffset(12);
+  ro.seek(0);
+  rr >> v;
+  EXPECT_EQ(v, 4u);
+}

@@ -7,9 +7,12 @@
 
 namespace ccxx {
 
-// Buffered reader over a Stream. Its position 0 is the stream's position when the reader is made,
-// and the data ends where the stream ended then. It seeks both ways; reads of at least
-// BUFFER_SIZE bytes go straight into the caller's memory.
+// Buffered reader over a Stream. Its position 0 is the stream's position when the reader is made.
+// It seeks both ways; reads of at least BUFFER_SIZE bytes go straight into the caller's memory.
+// The stream may be moved or used by others between reads: each refill seeks it first. On a
+// stream that is also open for writing, the data ends where the stream ends now and nothing is
+// buffered (each read goes to the stream), so bytes written meanwhile (and flushed) are seen; on a
+// read-only stream the data ends where the stream ended when the reader was made.
 class StreamDataReader : public DataReader {
  public:
   static constexpr size_t BUFFER_SIZE = 64 * 1024;
@@ -24,15 +27,17 @@ class StreamDataReader : public DataReader {
   void readBytes(uint8* dest, size_t n) override;
   size_t readSome(uint8* dest, size_t n) override;
   void seekTo(int64 position) override;
-  int64 getSourceEnd() const override { return end_; }
+  int64 getSourceEnd() const override;
 
  private:
   // Refills the buffer from position on; returns the bytes now buffered.
   size_t fill(int64 position);
   // Bytes buffered at position (0 when position lies outside the buffer).
   size_t buffered(int64 position) const;
-  // Reads at the stream, which must stand at base_ + position; returns the count.
+  // Reads up to n bytes at position (fewer only at the end of the stream); returns the count.
   size_t readStream(uint8* dest, size_t n, int64 position);
+  // A stream open for writing may change under the reader: it is read unbuffered.
+  bool isShared() const { return stream_.isWritable(); }
 
   Stream& stream_;
   int64 base_;
@@ -40,7 +45,6 @@ class StreamDataReader : public DataReader {
   std::vector<uint8> buffer_;
   int64 buffer_start_ = 0;  // reader position of buffer_[0]
   size_t buffer_length_ = 0;
-  int64 stream_pos_ = -1;    // reader position the stream stands at; -1 when unknown
 };
 
 }  // namespace ccxx

@@ -10,7 +10,8 @@ namespace ccxx {
 // Buffered writer over a Stream. Its position 0 is the stream's position when the writer is made.
 // It may move back (setOffset) to patch a length and forward again; bytes reach the stream on
 // flush(), when the buffer is full, when the writer moves outside the buffered range, and on
-// destruction (where a failure is logged, not thrown: call flush() to see it).
+// destruction (where a failure is logged, not thrown: call flush() to see it). Each write to the
+// stream seeks it first, so others may move or use the stream in between.
 class StreamDataWriter : public DataWriter {
  public:
   static constexpr size_t BUFFER_SIZE = 64 * 1024;
@@ -34,7 +35,6 @@ class StreamDataWriter : public DataWriter {
   std::vector<uint8> buffer_;
   int64 buffer_start_ = 0;  // writer position of buffer_[0]
   size_t buffer_length_ = 0;  // bytes of buffer_ holding data to be written
-  int64 stream_pos_ = -1;  // writer position the stream stands at; -1 when unknown
 };
 
 }  // namespace ccxx
