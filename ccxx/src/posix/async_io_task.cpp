@@ -45,9 +45,14 @@ std::string errorText(int error) {
 // transfers may still be under way while static objects are destroyed.
 class Ring {
  public:
+  static Ring& instance() {
+    static Ring* ring = new Ring();
+    return *ring;
+  }
+  // The ring, or null when the kernel refused it (at set-up, or later at a submission).
   static Ring* get() {
     Ring& ring = instance();
-    return ring.error_ == 0 ? &ring : nullptr;
+    return ring.error_ == 0 && !ring.broken_.load() ? &ring : nullptr;
   }
   // The error with which the kernel refused the ring (0 when it accepted it).
   static int getInitError() { return instance().error_; }
@@ -67,11 +72,16 @@ class Ring {
       io_uring_prep_write(sqe, fd, buffer, count, static_cast<uint64>(offset));
     io_uring_sqe_set_data(sqe, task);
     int rc = io_uring_submit(&ring_);
-    if (rc < 0) {
-      // The entry stays queued and goes out with the next submission; the task completes then.
-      Log::log(Log::WARNING, LOG_SOURCE, __LINE__, "io_uring_submit failed: %s",
+    if (rc < 0 && rc != -EBUSY && rc != -EAGAIN && rc != -EINTR) {
+      // Refused for good: the entry is never submitted, and later transfers use POSIX AIO.
+      broken_.store(true);
+      error_ = -rc;
+      Log::log(Log::WARNING, LOG_SOURCE, __LINE__,
+               "io_uring refused a transfer (%s); asynchronous I/O falls back to POSIX AIO",
                errorText(-rc).c_str());
+      throw IOException("cannot start asynchronous transfer: " + errorText(-rc));
     }
+    // A transient refusal leaves the entry queued; it goes out with the next submission.
   }
 
   // Hands every available completion to its task, without blocking.
@@ -85,7 +95,7 @@ class Ring {
     std::lock_guard<std::mutex> lock(mutex_);
     reapLocked();
     while (!task->isDone()) {
-      io_uring_submit(&ring_);
+      if (!broken_.load()) io_uring_submit(&ring_);
       io_uring_cqe* cqe = nullptr;
       int rc = io_uring_wait_cqe(&ring_, &cqe);
       if (rc == -EINTR) continue;
@@ -99,11 +109,6 @@ class Ring {
   }
 
  private:
-  static Ring& instance() {
-    static Ring* ring = new Ring();
-    return *ring;
-  }
-
   Ring() { error_ = -io_uring_queue_init(RING_ENTRIES, &ring_, 0); }
 
   void reapLocked() {
@@ -119,6 +124,7 @@ class Ring {
   std::mutex mutex_;
   io_uring ring_{};
   int error_ = 0;
+  std::atomic<bool> broken_{false};
 };
 #endif
 
@@ -167,7 +173,9 @@ void AsyncIOTask::Impl::start(int fd, bool is_read, void* buffer, size_t count, 
 #if defined(CCXX_HAVE_URING)
   if (mechanism_ == MECHANISM_IO_URING) {
     try {
-      Ring::get()->submit(this, fd, is_read, buffer, static_cast<unsigned>(count), offset);
+      Ring* ring = Ring::get();
+      if (!ring) throw IOException("asynchronous I/O ring unavailable");
+      ring->submit(this, fd, is_read, buffer, static_cast<unsigned>(count), offset);
     } catch (...) {
       state_.store(IDLE);
       throw;
@@ -204,7 +212,8 @@ bool AsyncIOTask::Impl::poll() {
   if (state != PENDING) return true;
 #if defined(CCXX_HAVE_URING)
   if (mechanism_ == MECHANISM_IO_URING) {
-    Ring::get()->reap();
+    // Transfers already in the ring complete there even after it was found broken.
+    Ring::instance().reap();
     return isDone();
   }
 #endif
@@ -219,7 +228,7 @@ void AsyncIOTask::Impl::wait() {
   if (poll()) return;
 #if defined(CCXX_HAVE_URING)
   if (mechanism_ == MECHANISM_IO_URING) {
-    Ring::get()->waitFor(this);
+    Ring::instance().waitFor(this);
     return;
   }
 #endif
