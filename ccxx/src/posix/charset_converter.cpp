@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -74,7 +75,11 @@ Blob CharsetConverter::Impl::convert(const uint8* data, size_t length) {
     }
   }
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  std::vector<char> out(length * 4 + 16);
+  // Room for the common case (up to four bytes out per byte in); E2BIG below grows it.
+  constexpr size_t EXPANSION = 4;
+  constexpr size_t SLACK = 16;
+  if (length > (SIZE_MAX - SLACK) / (2 * EXPANSION)) throw IOException("text too long to convert");
+  std::vector<char> out(length * EXPANSION + SLACK);
   char* in = const_cast<char*>(reinterpret_cast<const char*>(data + skipped));
   size_t in_left = length - skipped;
   size_t used = 0;
@@ -96,6 +101,7 @@ Blob CharsetConverter::Impl::convert(const uint8* data, size_t length) {
       continue;
     }
     if (errno == E2BIG) {
+      if (out.size() > SIZE_MAX / 4) throw IOException("text too long to convert");
       out.resize(out.size() * 2);
       continue;
     }
