@@ -25,7 +25,7 @@ cd "$WORK"
 SECONDS_OF_AUDIO=600
 "$TOOL" generate pcm.raw "$SECONDS_OF_AUDIO" 44100 2
 # Reference streams for the decoders, made by the libraries' own tools.
-lame --quiet --noreplaygain -r -s 44.1 --bitwidth 16 --signed --little-endian -q 2 -b 128 pcm.raw ref.mp3
+lame --quiet --noreplaygain -r -s 44.1 --bitwidth 16 --signed --little-endian -q 2 -b 128 pcm.raw ref.mp3 2>/dev/null
 twolame --quiet -r -s 44100 -N 2 -b 192 pcm.raw ref.mp2
 
 run() {  # name, our command, their command
@@ -48,11 +48,18 @@ echo "decode mp2 output vs mpg123: $(same ours-mp2.raw theirs-mp2.raw)"
 echo "encode mp2 output vs twolame: $(same ours.mp2 theirs.mp2)"
 echo "encode mp3 output vs lame (after the first frame): $(cmp -s -i 418:418 ours.mp3 theirs.mp3 && echo identical || echo different)"
 
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+# Wall-clock medians, and CPU time (user + system, mean) which a busy machine disturbs less.
 python3 - decode-mp3 decode-mp2 encode-mp3 encode-mp2 <<'PY'
 import json, sys
-print(f"{'job':<12} {'sonorel median s':>17} {'tool median s':>14} {'ratio tool/sonorel':>19}")
+print(f"{'job':<11} {'sonorel median':>14} {'tool median':>11} {'ratio':>6}   "
+      f"{'sonorel cpu':>11} {'tool cpu':>8} {'ratio':>6}")
 for job in sys.argv[1:]:
     results = {r["command"].split(" ")[0]: r for r in json.load(open(job + ".json"))["results"]}
-    ours, theirs = results["sonorel"]["median"], results["tool"]["median"]
-    print(f"{job:<12} {ours:17.3f} {theirs:14.3f} {theirs / ours:19.3f}")
+    ours, theirs = results["sonorel"], results["tool"]
+    cpu = lambda r: r["user"] + r["system"]
+    print(f"{job:<11} {ours['median']:13.3f}s {theirs['median']:10.3f}s "
+          f"{theirs['median'] / ours['median']:6.3f}   {cpu(ours):10.3f}s {cpu(theirs):7.3f}s "
+          f"{cpu(theirs) / cpu(ours):6.3f}")
+print("ratio = tool / sonorel; 0.95 or more means the wrapper is within 5% of the tool")
 PY
