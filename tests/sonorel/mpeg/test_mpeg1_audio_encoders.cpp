@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "ccxx/exception.h"
@@ -45,6 +46,8 @@ const EncodeCase ENCODE_CASES[] = {
     {"Layer3Mono48000", ENCODING_MPEG1_LAYER3, 1, 48000, 64000, 4 * SAMPLES_PER_FRAME},
     {"Layer3Stereo48000", ENCODING_MPEG1_LAYER3, 2, 48000, 160000, 4 * SAMPLES_PER_FRAME},
 };
+
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 
 class EncoderRoundTrip : public ::testing::TestWithParam<EncodeCase> {};
 
@@ -234,6 +237,8 @@ const BitrateCase BITRATE_CASES[] = {
     // CD quality asks for 1411 kbit/s, which Layer II cannot carry.
     {"Layer2DecodedCDQuality", ENCODING_MPEG1_LAYER2, {ENCODING_MPEG1_LAYER2, 2, 44100, 16, 0}, 0},
 };
+
+void PrintTo(const BitrateCase& c, std::ostream* os) { *os << c.name; }
 
 class EncoderBitrate : public ::testing::TestWithParam<BitrateCase> {};
 
