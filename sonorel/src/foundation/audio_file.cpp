@@ -43,14 +43,14 @@ AudioFile::AudioFile(const ccxx::String& path)
 }
 
 // The coders take the stream's position and size when they are made, so they are made on an
-// open file only.
+// open file only. A file opened for reading never writes, so its writer (and the writer's
+// buffer) is only made if something asks for it.
 void AudioFile::initCoders() {
   writer_.reset();
   reader_.reset();
   reader_.reset(new ccxx::StreamDataReader(*file_));
-  writer_.reset(new ccxx::StreamDataWriter(*file_));
   reader_->setEndianness(ccxx::ENDIAN_LITTLE);
-  *writer_ << ccxx::SetEndianness(ccxx::ENDIAN_LITTLE);
+  if (file_->isWritable()) getWriter();
 }
 
 ccxx::StreamDataReader& AudioFile::getReader() {
@@ -59,7 +59,11 @@ ccxx::StreamDataReader& AudioFile::getReader() {
 }
 
 ccxx::StreamDataWriter& AudioFile::getWriter() {
-  if (!writer_) throw IOException("file is not open");
+  if (!writer_) {
+    if (!file_->isOpen()) throw IOException("file is not open");
+    writer_.reset(new ccxx::StreamDataWriter(*file_));
+    *writer_ << ccxx::SetEndianness(ccxx::ENDIAN_LITTLE);
+  }
   return *writer_;
 }
 
@@ -200,7 +204,7 @@ void AudioFile::writeAudioDataInitial(const AudioFormat& format) {
   if (!isWritable()) throw IOException("");
   audio_format_ = format;
   startWriteAudioData();
-  audio_data_offset_ = writer_->getCumulativeOffset();
+  audio_data_offset_ = getWriter().getCumulativeOffset();
   audio_io_initiated_ = true;
   refill_needed_ = true;
   internal_buffer_.clear();
@@ -209,8 +213,9 @@ void AudioFile::writeAudioDataInitial(const AudioFormat& format) {
 size_t AudioFile::writeAudioData(const int16* src, size_t count) {
   if (!audio_io_initiated_) throw IOException("audio data writing not initiated");
   if (audio_format_.getEncoding() == ENCODING_PCM16) {
-    *writer_ << ccxx::SetEndianness(ccxx::ENDIAN_LITTLE);
-    writer_->write(src, count);
+    ccxx::StreamDataWriter& writer = getWriter();
+    writer << ccxx::SetEndianness(ccxx::ENDIAN_LITTLE);
+    writer.write(src, count);
     return count;
   }
   if (!encoder_) {
@@ -268,9 +273,9 @@ void AudioFile::writeAudioDataFinal() {
       if (!more) break;
     }
   }
-  writer_->flush();
+  getWriter().flush();
   finishWriteAudioData();
-  writer_->flush();
+  getWriter().flush();
 }
 
 void AudioFile::moveReaderTo(int64 absolute) {

@@ -3,6 +3,7 @@
 #include "sonorel/riff/riff_audio_file.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
@@ -71,16 +72,20 @@ void RIFFAudioFile::rewind() {
 }
 
 ChunkPtr RIFFAudioFile::makeChunk(const String& type, uint32 length) {
-  if (type == AV10Chunk::TYPE_ID) return ChunkPtr(new AV10Chunk(length));
-  if (type == BWFExtensionChunk::TYPE_ID) return ChunkPtr(new BWFExtensionChunk(length));
-  if (type == CartChunk::TYPE_ID) return ChunkPtr(new CartChunk(length));
-  if (type == DataChunk::TYPE_ID) return ChunkPtr(new DataChunk(length));
-  if (type == FactChunk::TYPE_ID) return ChunkPtr(new FactChunk(length));
-  if (type == FormatChunk::TYPE_ID) return ChunkPtr(new FormatChunk(length));
-  if (type == ListChunk::TYPE_ID) return ChunkPtr(new ListChunk(length));
-  if (type == RIFFChunk::TYPE_ID) return ChunkPtr(new RIFFChunk(length));
-  if (type == ScottChunk::TYPE_ID) return ChunkPtr(new ScottChunk(length));
-  if (type == WaveformChunk::TYPE_ID) return ChunkPtr(new WaveformChunk(length));
+  // Compared as four raw bytes, exactly and case-sensitively, in the order of the table.
+  auto is = [&type](const char* id) {
+    return type.length() == Chunk::TYPE_LENGTH && std::memcmp(type.data(), id, Chunk::TYPE_LENGTH) == 0;
+  };
+  if (is(AV10Chunk::TYPE_ID)) return ChunkPtr(new AV10Chunk(length));
+  if (is(BWFExtensionChunk::TYPE_ID)) return ChunkPtr(new BWFExtensionChunk(length));
+  if (is(CartChunk::TYPE_ID)) return ChunkPtr(new CartChunk(length));
+  if (is(DataChunk::TYPE_ID)) return ChunkPtr(new DataChunk(length));
+  if (is(FactChunk::TYPE_ID)) return ChunkPtr(new FactChunk(length));
+  if (is(FormatChunk::TYPE_ID)) return ChunkPtr(new FormatChunk(length));
+  if (is(ListChunk::TYPE_ID)) return ChunkPtr(new ListChunk(length));
+  if (is(RIFFChunk::TYPE_ID)) return ChunkPtr(new RIFFChunk(length));
+  if (is(ScottChunk::TYPE_ID)) return ChunkPtr(new ScottChunk(length));
+  if (is(WaveformChunk::TYPE_ID)) return ChunkPtr(new WaveformChunk(length));
   return ChunkPtr(new OpaqueChunk(type, length));
 }
 
