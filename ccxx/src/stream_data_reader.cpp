@@ -39,9 +39,13 @@ size_t StreamDataReader::readStream(uint8* dest, size_t n, int64 position) {
 }
 
 size_t StreamDataReader::fill(int64 position) {
+  // A refill that continues the previous one reads the whole buffer; the first one after a jump
+  // reads a page, so that looking at a header costs one small read instead of a full buffer.
+  bool sequential = buffer_length_ > 0 && position == buffer_start_ + static_cast<int64>(buffer_length_);
+  size_t want = sequential ? buffer_.size() : std::min(buffer_.size(), FIRST_FILL_SIZE);
   buffer_length_ = 0;
   buffer_start_ = position;
-  buffer_length_ = readStream(buffer_.data(), buffer_.size(), position);
+  buffer_length_ = readStream(buffer_.data(), want, position);
   return buffer_length_;
 }
 

@@ -16,6 +16,8 @@ namespace ccxx {
 class StreamDataReader : public DataReader {
  public:
   static constexpr size_t BUFFER_SIZE = 64 * 1024;
+  // Bytes read by the first refill after a jump (opening, seeking); later refills fill the buffer.
+  static constexpr size_t FIRST_FILL_SIZE = 4 * 1024;
 
   explicit StreamDataReader(Stream& stream);
   ~StreamDataReader() override;
