@@ -20,13 +20,13 @@ data = json.load(open(sys.argv[1]))
 med = {}
 for b in data["benchmarks"]:
     if b.get("aggregate_name") == "median":
-        med[b["run_name"]] = b
+        med[b["run_name"].split("/")[0]] = b
 def gbps(name):
     return med[name]["bytes_per_second"] / 1e9
 def us_per_file(name):
     return 1e6 / med[name]["items_per_second"]
 ours, theirs = gbps("BM_PCMRead_Sonorel"), gbps("BM_PCMRead_Libsndfile")
-print(f"PCM read, 128 MB page-cached WAV (median of {data['benchmarks'][0].get('repetitions', '?')} runs)")
+print(f"PCM read, 128 MB page-cached WAV (median of {med['BM_PCMRead_Sonorel'].get('repetitions', '?')} runs)")
 print(f"  sonorel readAudioData   {ours:6.2f} GB/s")
 print(f"  libsndfile sf_read_short {theirs:6.2f} GB/s")
 print(f"  ratio sonorel/libsndfile {ours / theirs:6.2f}  (goal >= 1)")
