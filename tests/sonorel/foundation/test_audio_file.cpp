@@ -1,5 +1,6 @@
 // AudioFile on its own, through a minimal file kind whose audio data is the whole file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -51,9 +52,10 @@ class RawAudioFile : public AudioFile {
 class AudioFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id keeps concurrent runs of the same test (two build trees) apart.
     dir_ = fs::temp_directory_path() /
-           ("sonorel_audio_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("sonorel_audio_file_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -1,5 +1,6 @@
 // RIFFAudioFile: the chunk walker, the writer and the AudioFile hooks, on files built in code.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -93,8 +94,10 @@ std::ostream& operator<<(std::ostream& os, const Step& s) { return os << s.type 
 class RIFFAudioFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id keeps concurrent runs of the same test (two build trees) apart.
     dir_ = fs::temp_directory_path() /
-           ("sonorel_riff_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("sonorel_riff_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
