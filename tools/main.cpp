@@ -42,8 +42,12 @@ int runInfo(const std::vector<std::string>& files, bool json) {
     first = false;
     std::cout.flush();
     if (!report.isOk()) {
+      // One line per file, however many problems it has.
       status = EXIT_FAILED;
-      for (const std::string& error : report.getErrors()) reportFailure(path, error);
+      std::string reasons;
+      for (const std::string& error : report.getErrors())
+        reasons += (reasons.empty() ? "" : "; ") + error;
+      reportFailure(path, reasons);
     }
   }
   return status;

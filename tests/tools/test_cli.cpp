@@ -111,7 +111,10 @@ TEST(CliTest, JsonIsValidWhateverTheTextBytes) {
   EXPECT_EQ(docs[0]["format"]["encoding"], "PCM16");
   EXPECT_EQ(docs[1]["format"]["encoding"], "MPEG-1 Layer II");
   EXPECT_EQ(docs[1]["chunks"][0]["children"].size(), 6u);
-  EXPECT_FALSE(docs[2]["errors"].empty());
+  EXPECT_EQ(docs[2]["errors"].size(), 2u);
+  // The file with two problems gets one line on stderr.
+  EXPECT_EQ(r.err, "sonorel: " + fixture("length_4gb_cart.wav") +
+                       ": chunk 'cart' at offset 38: read beyond the end of the context; no audio data found\n");
 }
 
 TEST(CliTest, ConversionsKeepEveryMetadataChunkInPlace) {
