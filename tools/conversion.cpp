@@ -1,6 +1,7 @@
 #include "conversion.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -23,6 +24,7 @@ constexpr size_t PUMP_SAMPLES = 32 * 1024;
 constexpr ccxx::uint16 PCM_BITS = 16;
 constexpr ccxx::uint32 BITS_PER_KILOBIT = 1000;
 constexpr size_t BYTES_PER_SAMPLE = 2;
+constexpr mode_t DEFAULT_FILE_MODE = 0666;
 
 // The temporary file being written, removed if the process is interrupted. A fixed array, since a
 // signal handler may only touch what needs no allocation.
@@ -130,6 +132,11 @@ void convertFile(const std::string& input_path, const std::string& output_path,
     output.close();
     progress.finish();
   }
+  // The library creates files readable by their owner only; a converted file gets the usual
+  // permissions of a new file instead.
+  mode_t mask = umask(0);
+  umask(mask);
+  chmod(temporary.c_str(), DEFAULT_FILE_MODE & ~mask);
   ccxx::File::rename(ccxx::String(temporary), ccxx::String(output_path));
   guard.commit();
 }
