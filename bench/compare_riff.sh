@@ -12,7 +12,9 @@ BIN="$BUILD/bench/bench_riff"
 command -v python3 >/dev/null || { echo "missing: python3" >&2; exit 1; }
 OUT=$(mktemp)
 trap 'rm -f "$OUT"' EXIT
+# Repetitions are interleaved so that both sides see the same moments of a busy machine.
 "$BIN" --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_format=json --benchmark_out="$OUT" --benchmark_out_format=json >/dev/null
 python3 - "$OUT" <<'PY'
 import json, sys
