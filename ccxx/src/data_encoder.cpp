@@ -22,37 +22,27 @@ void DataEncoder::popContext() {
   contexts_.pop_back();
 }
 
-int64 DataEncoder::contextEnd(size_t levels) const {
-  int64 end = UNBOUNDED;
-  for (size_t i = 0; i < levels; ++i) {
-    const Context& c = contexts_[i];
-    if (c.limit > 0 && c.start <= UNBOUNDED - c.limit) end = std::min(end, c.start + c.limit);
-  }
-  return end;
-}
-
 void DataEncoder::setLimit(int64 limit) {
   if (limit < 0) throw IOException("negative context limit");
   if (limit > 0) {
     Context& c = top();
-    int64 enclosing = std::min(contextEnd(contexts_.size() - 1), getSourceEnd());
+    int64 enclosing = std::min(enclosingEnd(), getSourceEnd());
     if (c.start > enclosing || limit > enclosing - c.start)
       throw IOException("context limit beyond the end of the enclosing context");
   }
-  top().limit = limit;
+  Context& c = top();
+  c.limit = limit;
+  c.end = limit > 0 ? c.start + limit : enclosingEnd();
 }
 
 int64 DataEncoder::getRemaining() const {
-  int64 end = std::min(contextEnd(contexts_.size()), getSourceEnd());
+  int64 end = std::min(contextEnd(), getSourceEnd());
   if (end == UNBOUNDED) return UNBOUNDED;
   return end - pos_;
 }
 
-void DataEncoder::checkContext(int64 n, const char* what) const {
-  int64 end = contextEnd(contexts_.size());
-  if (end != UNBOUNDED && (pos_ > end || n > end - pos_)) {
-    throw IOException(std::string(what) + " beyond the end of the context");
-  }
+void DataEncoder::contextOverrun(const char* what) {
+  throw IOException(std::string(what) + " beyond the end of the context");
 }
 
 void DataEncoder::align(int64 boundary) {

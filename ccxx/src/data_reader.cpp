@@ -1,6 +1,7 @@
 #include "ccxx/data_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,15 @@ void DataReader::checkAvailable(int64 n) const {
 
 void DataReader::take(void* dest, size_t n) {
   if (n == 0) return;
+  int64 in_window = pos_ - window_start_;
+  int64 end = contextEnd();
+  if (in_window >= 0 && static_cast<uint64>(in_window) < window_length_ &&
+      n <= window_length_ - static_cast<uint64>(in_window) &&
+      (end == UNBOUNDED || (pos_ <= end && static_cast<int64>(n) <= end - pos_))) {
+    std::memcpy(dest, window_ + in_window, n);
+    advance(static_cast<int64>(n));
+    return;
+  }
   checkAvailable(static_cast<int64>(n));
   readBytes(static_cast<uint8*>(dest), n);
   advance(static_cast<int64>(n));
@@ -83,19 +93,17 @@ DataReader& DataReader::operator>>(String& v) {
   if (length > 0) {
     // Checked against the context and the data before anything is allocated.
     checkAvailable(static_cast<int64>(length));
-    std::vector<char> bytes(length);
-    take(bytes.data(), length);
+    std::string bytes(length, '\0');
+    take(&bytes[0], length);
     size_t n = length;
     if (getStringPadding()) {
       while (n > 0 && bytes[n - 1] == ' ') --n;
     } else {
-      for (size_t i = 0; i < length; ++i)
-        if (bytes[i] == 0) {
-          n = i;
-          break;
-        }
+      n = bytes.find('\0');
+      if (n == std::string::npos) n = length;
     }
-    v = String(bytes.data(), n);
+    bytes.resize(n);
+    v = String(std::move(bytes));
     return *this;
   }
   std::string text;
@@ -194,7 +202,7 @@ size_t DataReader::readAvailable(uint8* dest, size_t count) {
 void DataReader::setOffset(int64 offset) {
   int64 start = getCumulativeOffset() - getOffset();
   if (offset < 0) throw IOException("negative offset");
-  int64 end = std::min(contextEnd(getContextDepth() + 1), getSourceEnd());
+  int64 end = std::min(contextEnd(), getSourceEnd());
   if (offset > end - start) throw IOException("offset beyond the end of the context");
   seekTo(start + offset);
   pos_ = start + offset;

@@ -144,7 +144,7 @@ void DataWriter::write(const int32* src, size_t count) { writeArray(src, count);
 void DataWriter::setOffset(int64 offset) {
   int64 start = getCumulativeOffset() - getOffset();
   if (offset < 0) throw IOException("negative offset");
-  int64 end = contextEnd(getContextDepth() + 1);
+  int64 end = contextEnd();
   if (end != UNBOUNDED && offset > end - start)
     throw IOException("offset beyond the end of the context");
   seekTo(start + offset);

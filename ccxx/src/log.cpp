@@ -12,6 +12,10 @@
 
 namespace ccxx {
 
+void updateLogLowestEnabled(int level) {
+  Log::lowest_enabled_.store(level, std::memory_order_relaxed);
+}
+
 namespace {
 
 constexpr uint32 BYTES_PER_KILOBYTE = 1024;
@@ -40,14 +44,11 @@ struct LogState {
   // The open log file and its size; reopened after rotation or a change of path.
   std::unique_ptr<File> file;
   int64 file_size = 0;
-  // Lowest level any enabled output takes, read without the lock on every call.
-  std::atomic<int> lowest_enabled{Log::WARNING};
-
   void updateLowest() {
     int lowest = Log::ERROR + 1;
     if (use_console || sink) lowest = std::min(lowest, minimum_level);
     if (use_file) lowest = std::min(lowest, file_level);
-    lowest_enabled.store(lowest);
+    updateLogLowestEnabled(lowest);
   }
 };
 
@@ -195,7 +196,7 @@ String Log::formatLine(const String& format, int level, const char* source, int 
 
 void Log::logV(int level, const char* source, int line, const char* format, va_list args) {
   LogState& s = state();
-  if (level < s.lowest_enabled.load()) return;
+  if (!isEnabled(level)) return;
   try {
     String message = formatStringV(translateFormat(format ? format : "").c_str(), args);
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -224,7 +225,6 @@ void Log::log(int level, const char* source, int line, const char* format, ...) 
   va_end(args);
 }
 
-bool Log::isEnabled(int level) { return level >= state().lowest_enabled.load(); }
 
 namespace {
 

@@ -6,13 +6,15 @@
 namespace ccxx {
 
 StreamDataReader::StreamDataReader(Stream& stream)
-    : stream_(stream), base_(stream.tell()), buffer_(BUFFER_SIZE) {
+    : stream_(stream),
+      base_(stream.tell()),
+      shared_(stream.isWritable()) {
   int64 size = stream.getSize();
   end_ = size < 0 ? UNBOUNDED : std::max<int64>(0, size - base_);
 }
 
 int64 StreamDataReader::getSourceEnd() const {
-  if (!stream_.isWritable()) return end_;
+  if (!shared_) return end_;
   int64 size = stream_.getSize();
   return size < 0 ? UNBOUNDED : std::max<int64>(0, size - base_);
 }
@@ -42,10 +44,16 @@ size_t StreamDataReader::fill(int64 position) {
   // A refill that continues the previous one reads the whole buffer; the first one after a jump
   // reads a page, so that looking at a header costs one small read instead of a full buffer.
   bool sequential = buffer_length_ > 0 && position == buffer_start_ + static_cast<int64>(buffer_length_);
-  size_t want = sequential ? buffer_.size() : std::min(buffer_.size(), FIRST_FILL_SIZE);
+  size_t want = sequential ? BUFFER_SIZE : std::min(BUFFER_SIZE, FIRST_FILL_SIZE);
   buffer_length_ = 0;
+  clearWindow();
+  if (want > buffer_capacity_) {
+    buffer_.reset(new uint8[want]);
+    buffer_capacity_ = want;
+  }
   buffer_start_ = position;
-  buffer_length_ = readStream(buffer_.data(), want, position);
+  buffer_length_ = readStream(buffer_.get(), want, position);
+  setWindow(buffer_.get(), buffer_start_, buffer_length_);
   return buffer_length_;
 }
 
@@ -53,6 +61,7 @@ void StreamDataReader::readBytes(uint8* dest, size_t n) {
   int64 at = pos_;
   if (isShared()) {
     buffer_length_ = 0;
+    clearWindow();
     if (readStream(dest, n, at) < n) throw EOFException("end of stream reached");
     return;
   }
@@ -60,8 +69,8 @@ void StreamDataReader::readBytes(uint8* dest, size_t n) {
     size_t k = buffered(at);
     if (k > 0) {
       k = std::min(k, n);
-      std::memcpy(dest, buffer_.data() + (at - buffer_start_), k);
-    } else if (n >= buffer_.size()) {
+      std::memcpy(dest, buffer_.get() + (at - buffer_start_), k);
+    } else if (n >= BUFFER_SIZE) {
       // Large reads bypass the buffer.
       k = readStream(dest, n, at);
       if (k == 0) throw EOFException("end of stream reached");
@@ -80,16 +89,17 @@ size_t StreamDataReader::readSome(uint8* dest, size_t n) {
   int64 at = pos_;
   if (isShared()) {
     buffer_length_ = 0;
+    clearWindow();
     return readStream(dest, n, at);
   }
   size_t k = buffered(at);
   if (k == 0) {
-    if (n >= buffer_.size()) return readStream(dest, n, at);
+    if (n >= BUFFER_SIZE) return readStream(dest, n, at);
     k = fill(at);
     if (k == 0) return 0;
   }
   k = std::min(k, n);
-  std::memcpy(dest, buffer_.data() + (at - buffer_start_), k);
+  std::memcpy(dest, buffer_.get() + (at - buffer_start_), k);
   return k;
 }
 

@@ -84,6 +84,8 @@ class DataEncoder {
   struct Context {
     int64 start = 0;
     int64 limit = 0;
+    // Absolute end set by this context's limit or the enclosing contexts'; UNBOUNDED when none.
+    int64 end = UNBOUNDED;
     Endianness endianness = ENDIAN_BIG;
     size_t length = 0;
     bool padding = false;
@@ -94,11 +96,19 @@ class DataEncoder {
   Context& top() { return contexts_.back(); }
   const Context& top() const { return contexts_.back(); }
   // Absolute end imposed by the contexts' limits, ignoring the data source.
-  int64 contextEnd(size_t levels) const;
+  int64 contextEnd() const { return contexts_.back().end; }
+  // The same for the context enclosing the current one.
+  int64 enclosingEnd() const {
+    return contexts_.size() > 1 ? contexts_[contexts_.size() - 2].end : UNBOUNDED;
+  }
   // Absolute end of the data source itself; UNBOUNDED when it has none (writers, open streams).
   virtual int64 getSourceEnd() const { return UNBOUNDED; }
   // Throws IOException when n bytes from the position would cross a context's end.
-  void checkContext(int64 n, const char* what) const;
+  void checkContext(int64 n, const char* what) const {
+    int64 end = contextEnd();
+    if (end != UNBOUNDED && (pos_ > end || n > end - pos_)) contextOverrun(what);
+  }
+  [[noreturn]] static void contextOverrun(const char* what);
   void advance(int64 n) { pos_ += n; }
 
   int64 pos_ = 0;

@@ -58,6 +58,16 @@ class DataReader : public DataEncoder {
   // Moves the source to an absolute position.
   virtual void seekTo(int64 position) = 0;
 
+  // Bytes the source already holds in memory: absolute positions [start, start + length) are at
+  // data. Reads inside this window are served here, without the virtual calls; a source that
+  // refills or drops its buffer sets the window again (or clears it).
+  void setWindow(const uint8* data, int64 start, size_t length) {
+    window_ = data;
+    window_start_ = start;
+    window_length_ = length;
+  }
+  void clearWindow() { window_length_ = 0; }
+
  private:
   // Throws IOException past a context's end, EOFException past the end of the data.
   void checkAvailable(int64 n) const;
@@ -65,6 +75,10 @@ class DataReader : public DataEncoder {
   size_t readSomeChecked(uint8* c);
   template <typename I>
   I readInt();
+
+  const uint8* window_ = nullptr;
+  int64 window_start_ = 0;
+  size_t window_length_ = 0;
   template <typename I>
   void readArray(I* dest, size_t count);
 };

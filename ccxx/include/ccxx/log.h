@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 
 #include "ccxx/string.h"
@@ -28,7 +29,10 @@ class Log {
   static void setFileLogLevel(int level);
   static int getFileLogLevel();
   // True when a line of this level would reach some output.
-  static bool isEnabled(int level);
+  // Lock-free: chunk readers ask this for every trace line they could write.
+  static bool isEnabled(int level) {
+    return level >= lowest_enabled_.load(std::memory_order_relaxed);
+  }
 
   static void setUseConsoleLog(bool on);
   static void setUseFileLog(bool on);
@@ -55,9 +59,17 @@ class Log {
                            const char* message);
   // Rewrites "%I64d"/"%I64u"/"%I64x" into the platform's 64-bit conversions.
   static String translateFormat(const char* format);
+ private:
+  // The lowest level that reaches any output; kept by the configuration calls.
+  friend void updateLogLowestEnabled(int level);
+  static inline std::atomic<int> lowest_enabled_{WARNING};
 };
 
 }  // namespace ccxx
 
 // Logs with the calling file's log source (define LOG_SOURCE in the .cpp before use) and line.
-#define CCXX_LOG(level, ...) ::ccxx::Log::log((level), LOG_SOURCE, __LINE__, __VA_ARGS__)
+#define CCXX_LOG(level, ...)                                         \
+  do {                                                               \
+    if (::ccxx::Log::isEnabled(level))                               \
+      ::ccxx::Log::log((level), LOG_SOURCE, __LINE__, __VA_ARGS__);  \
+  } while (0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <memory>
 
 #include "ccxx/data_reader.h"
 #include "ccxx/stream.h"
@@ -39,12 +39,17 @@ class StreamDataReader : public DataReader {
   // Reads up to n bytes at position (fewer only at the end of the stream); returns the count.
   size_t readStream(uint8* dest, size_t n, int64 position);
   // A stream open for writing may change under the reader: it is read unbuffered.
-  bool isShared() const { return stream_.isWritable(); }
+  // Decided once: a stream's mode does not change while it is open.
+  bool isShared() const { return shared_; }
 
   Stream& stream_;
   int64 base_;
   int64 end_;
-  std::vector<uint8> buffer_;
+  bool shared_;
+  // Allocated on demand, first a page, then BUFFER_SIZE once reading goes on sequentially, and
+  // never zero-filled: opening a reader to look at a header stays cheap.
+  std::unique_ptr<uint8[]> buffer_;
+  size_t buffer_capacity_ = 0;
   int64 buffer_start_ = 0;  // reader position of buffer_[0]
   size_t buffer_length_ = 0;
 };
