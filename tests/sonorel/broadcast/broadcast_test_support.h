@@ -9,8 +9,8 @@
 
 #include "ccxx/byte_buffer_data_reader.h"
 #include "ccxx/byte_buffer_data_writer.h"
-#include "ccxx/log.h"
 #include "sonorel/riff/chunk.h"
+#include "support/log_capture.h"
 
 namespace broadcast_test {
 
@@ -89,40 +89,7 @@ ccxx::int64 readUnlimited(sonorel::Chunk& chunk, const Bytes& body, bool* threw)
   return reader.getCumulativeOffset();
 }
 
-struct LogLine {
-  int level;
-  std::string source;
-  std::string message;
-};
-
-// Collects every log line while it lives.
-class LogCapture {
- public:
-  LogCapture() : saved_level_(ccxx::Log::getMinimumLevel()) {
-    ccxx::Log::setMinimumLevel(ccxx::Log::TRACE);
-    ccxx::Log::setSink(&LogCapture::collect, this);
-  }
-  ~LogCapture() {
-    ccxx::Log::setSink(nullptr, nullptr);
-    ccxx::Log::setMinimumLevel(saved_level_);
-  }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  const std::vector<LogLine>& lines() const { return lines_; }
-  bool has(const std::string& source, const std::string& message, int level = 1) const {
-    for (const LogLine& l : lines_)
-      if (l.level == level && l.source == source && l.message == message) return true;
-    return false;
-  }
-
- private:
-  static void collect(int level, const char* source, int, const char* message, void* user) {
-    static_cast<LogCapture*>(user)->lines_.push_back({level, source, message});
-  }
-
-  int saved_level_;
-  std::vector<LogLine> lines_;
-};
+using test_support::LogCapture;
+using test_support::LogLine;
 
 }  // namespace broadcast_test

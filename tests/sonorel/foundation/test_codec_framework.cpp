@@ -9,6 +9,7 @@
 #include "ccxx/buffer.h"
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
+#include "support/log_capture.h"
 #include "sonorel/foundation/audio_decoder.h"
 #include "sonorel/foundation/audio_encoder.h"
 
@@ -81,28 +82,7 @@ class ScriptedEncoder : public AudioEncoder {
   Script& script_;
 };
 
-// Collects the log lines of one test at trace level and restores the logger afterwards.
-class LogCapture {
- public:
-  LogCapture() : previous_level_(ccxx::Log::getMinimumLevel()) {
-    ccxx::Log::setMinimumLevel(ccxx::Log::TRACE);
-    ccxx::Log::setSink(
-        [](int, const char* source, int, const char* message, void* user) {
-          static_cast<std::vector<std::string>*>(user)->push_back(std::string(source) + ": " +
-                                                                  message);
-        },
-        &lines_);
-  }
-  ~LogCapture() {
-    ccxx::Log::setSink(nullptr, nullptr);
-    ccxx::Log::setMinimumLevel(previous_level_);
-  }
-  const std::vector<std::string>& lines() const { return lines_; }
-
- private:
-  int previous_level_;
-  std::vector<std::string> lines_;
-};
+using test_support::LogCapture;
 
 // A buffer of `capacity` elements positioned at `position`.
 template <typename T>
@@ -134,8 +114,9 @@ TEST(AudioDecoderBuffers, InOnAnEmptyBufferStillCallsTheCodecAndLogs) {
   EXPECT_EQ(script.calls, 1);
   EXPECT_EQ(script.last_size, 0u);
   ASSERT_EQ(log.lines().size(), 2u);
-  EXPECT_EQ(log.lines()[0].rfind("audio_decoder: feeding 0 bytes at ", 0), 0u) << log.lines()[0];
-  EXPECT_EQ(log.lines()[1], "audio_decoder: bump buffer by 0");
+  EXPECT_EQ(log.lines()[0].source, "audio_decoder");
+  EXPECT_EQ(log.lines()[0].message.rfind("feeding 0 bytes at ", 0), 0u) << log.lines()[0].message;
+  EXPECT_TRUE(log.has("audio_decoder", "bump buffer by 0"));
 }
 
 struct OutCase {

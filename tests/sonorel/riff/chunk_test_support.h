@@ -11,6 +11,7 @@
 #include "ccxx/byte_buffer_data_writer.h"
 #include "ccxx/log.h"
 #include "sonorel/riff/chunk.h"
+#include "support/log_capture.h"
 
 namespace chunk_test {
 
@@ -66,40 +67,7 @@ inline ccxx::int64 readBody(sonorel::Chunk& chunk, const Bytes& body) {
   return reader.getRemaining();
 }
 
-struct LogLine {
-  int level;
-  std::string source;
-  std::string message;
-};
-
-// Collects every log line while it lives.
-class LogCapture {
- public:
-  LogCapture() : saved_level_(ccxx::Log::getMinimumLevel()) {
-    ccxx::Log::setMinimumLevel(ccxx::Log::TRACE);
-    ccxx::Log::setSink(&LogCapture::collect, this);
-  }
-  ~LogCapture() {
-    ccxx::Log::setSink(nullptr, nullptr);
-    ccxx::Log::setMinimumLevel(saved_level_);
-  }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  const std::vector<LogLine>& lines() const { return lines_; }
-  bool has(int level, const std::string& source, const std::string& message) const {
-    for (const LogLine& l : lines_)
-      if (l.level == level && l.source == source && l.message == message) return true;
-    return false;
-  }
-
- private:
-  static void collect(int level, const char* source, int, const char* message, void* user) {
-    static_cast<LogCapture*>(user)->lines_.push_back({level, source, message});
-  }
-
-  int saved_level_;
-  std::vector<LogLine> lines_;
-};
+using test_support::LogCapture;
+using test_support::LogLine;
 
 }  // namespace chunk_test

@@ -18,6 +18,7 @@
 #include "sonorel/riff/opaque_chunk.h"
 #include "sonorel/riff/riff_audio_file.h"
 #include "sonorel/riff/riff_chunk.h"
+#include "support/log_capture.h"
 
 namespace sonorel {
 namespace {
@@ -58,30 +59,7 @@ Bytes samples(std::initializer_list<int> values) {
   return out;
 }
 
-// Collects log lines while alive.
-class LogCapture {
- public:
-  LogCapture() : saved_level_(ccxx::Log::getMinimumLevel()) {
-    ccxx::Log::setMinimumLevel(ccxx::Log::TRACE);
-    ccxx::Log::setSink(&LogCapture::sink, this);
-  }
-  ~LogCapture() {
-    ccxx::Log::setSink(nullptr, nullptr);
-    ccxx::Log::setMinimumLevel(saved_level_);
-  }
-  bool contains(int level, const std::string& text) const {
-    for (const auto& l : lines_)
-      if (l.first == level && l.second.find(text) != std::string::npos) return true;
-    return false;
-  }
-
- private:
-  static void sink(int level, const char*, int, const char* message, void* user) {
-    static_cast<LogCapture*>(user)->lines_.emplace_back(level, message);
-  }
-  int saved_level_;
-  std::vector<std::pair<int, std::string>> lines_;
-};
+using test_support::LogCapture;
 
 // One step of a walk: the type and the depth at which it was met.
 struct Step {
