@@ -12,6 +12,11 @@ size_t Stream::read(ByteBuffer& buffer) {
   return n;
 }
 
+size_t Stream::readAt(uint8* dest, size_t count, int64 offset) {
+  seek(offset);
+  return read(dest, count);
+}
+
 void Stream::readFully(uint8* dest, size_t count) {
   size_t done = 0;
   while (done < count) {

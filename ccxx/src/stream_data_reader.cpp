@@ -30,10 +30,9 @@ size_t StreamDataReader::buffered(int64 position) const {
 }
 
 size_t StreamDataReader::readStream(uint8* dest, size_t n, int64 position) {
-  stream_.seek(base_ + position);
   size_t done = 0;
   while (done < n) {
-    size_t k = stream_.read(dest + done, n - done);
+    size_t k = stream_.readAt(dest + done, n - done, base_ + position + static_cast<int64>(done));
     if (k == 0) break;
     done += k;
   }

@@ -37,6 +37,10 @@ class File : public Stream {
   size_t write(const uint8* src, size_t count) override;
   void read(uint8* dest, size_t count, int64 offset, AsyncIOTask& task) override;
   void write(const uint8* src, size_t count, int64 offset, AsyncIOTask& task) override;
+#if !defined(_WIN32)
+  // One positional read: the position is neither used nor moved.
+  size_t readAt(uint8* dest, size_t count, int64 offset) override;
+#endif
   using Stream::read;
   using Stream::write;
 

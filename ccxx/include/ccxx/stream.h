@@ -23,6 +23,9 @@ class Stream {
   virtual size_t read(uint8* dest, size_t count) = 0;
   // Reads from the buffer's position up to its limit, advancing the position; returns the count.
   size_t read(ByteBuffer& buffer);
+  // Reads up to count bytes at an offset without using the position (on streams that cannot,
+  // the position ends after the bytes read); returns how many, 0 at the end of the data.
+  virtual size_t readAt(uint8* dest, size_t count, int64 offset);
   // Reads exactly count bytes or throws EOFException.
   void readFully(uint8* dest, size_t count);
   // Writes all count bytes at the position.

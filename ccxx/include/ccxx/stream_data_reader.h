@@ -9,7 +9,8 @@ namespace ccxx {
 
 // Buffered reader over a Stream. Its position 0 is the stream's position when the reader is made.
 // It seeks both ways; reads of at least BUFFER_SIZE bytes go straight into the caller's memory.
-// The stream may be moved or used by others between reads: each refill seeks it first. On a
+// The stream may be moved or used by others between reads: each refill reads at its own offset
+// (a positional read where the stream has one, else a seek and a read). On a
 // stream that is also open for writing, the data ends where the stream ends now and nothing is
 // buffered (each read goes to the stream), so bytes written meanwhile (and flushed) are seen; on a
 // read-only stream the data ends where the stream ended when the reader was made.

@@ -84,6 +84,17 @@ size_t File::read(uint8* dest, size_t count) {
   return static_cast<size_t>(n);
 }
 
+size_t File::readAt(uint8* dest, size_t count, int64 offset) {
+  if (!isReadable()) throw IOException("file \"" + path_.str() + "\" is not open for reading");
+  if (offset < 0) throw IOException("negative file offset");
+  ssize_t n;
+  do {
+    n = ::pread(handle_->fd, dest, count, static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) fail("cannot read file", path_, errno);
+  return static_cast<size_t>(n);
+}
+
 size_t File::write(const uint8* src, size_t count) {
   if (!isWritable()) throw IOException("file \"" + path_.str() + "\" is not open for writing");
   size_t done = 0;
