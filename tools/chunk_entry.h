@@ -18,6 +18,9 @@ struct ChunkEntry {
   ChunkPtr chunk;
   // Why the body could not be read; empty when it was.
   std::string error;
+  // The text of an item of a LIST INFO chunk (its bytes up to the first zero byte); empty for
+  // every other chunk.
+  std::string text;
   std::vector<ChunkEntry> children;
 };
 

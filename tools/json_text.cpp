@@ -72,6 +72,7 @@ nlohmann::json entriesToJson(const std::vector<ChunkEntry>& entries) {
     }
     item["dump"] = lines;
     if (!entry.error.empty()) item["error"] = toValidUtf8(entry.error);
+    if (!entry.text.empty()) item["text"] = toValidUtf8(entry.text);
     if (!entry.children.empty()) item["children"] = entriesToJson(entry.children);
     list.push_back(item);
   }

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "ccxx/exception.h"
+#include "sonorel/riff/list_chunk.h"
+#include "sonorel/riff/opaque_chunk.h"
 #include "sonorel/riff/riff_audio_file.h"
 
 namespace sonorel {
@@ -17,9 +19,23 @@ constexpr unsigned PATH_LEVEL = 0;
 constexpr unsigned TOP_CHUNK_LEVEL = 1;
 constexpr int MILLISECONDS_PER_SECOND = 1000;
 
+// The items of a LIST INFO chunk are texts (title, artist, comment, ...).
+bool isInfoList(const ChunkPtr& chunk) {
+  auto list = ccxx::dynamicPointerCast<ListChunk>(chunk);
+  return !list.isNull() && list->getListType() == "INFO";
+}
+
+std::string infoText(const ChunkPtr& chunk) {
+  auto item = ccxx::dynamicPointerCast<OpaqueChunk>(chunk);
+  if (item.isNull()) return std::string();
+  const ccxx::Blob& data = item->getData();
+  const char* bytes = reinterpret_cast<const char*>(data.getData());
+  return std::string(bytes, std::find(bytes, bytes + data.getLength(), '\0'));
+}
+
 // Reads the chunks of the current level and, depth first, of the containers inside it.
 void walkLevel(RIFFAudioFile& file, std::vector<ChunkEntry>& out, ccxx::uint32& data_length,
-               std::vector<std::string>& errors) {
+               std::vector<std::string>& errors, bool in_info_list = false) {
   for (;;) {
     ccxx::String type = file.readChunkHeader();
     if (type.isEmpty()) return;
@@ -40,9 +56,10 @@ void walkLevel(RIFFAudioFile& file, std::vector<ChunkEntry>& out, ccxx::uint32& 
       errors.push_back("chunk '" + WavReport::printableType(entry.type) + "' at offset " +
                        std::to_string(entry.offset) + ": " + e.what());
     }
+    if (in_info_list) entry.text = infoText(entry.chunk);
     if (entry.chunk && entry.chunk->isContainer()) {
       ccxx::uint32 depth = file.getChunkDepth();
-      walkLevel(file, entry.children, data_length, errors);
+      walkLevel(file, entry.children, data_length, errors, isInfoList(entry.chunk));
       // A malformed level resets the depth; then there is no level left to close.
       if (file.getChunkDepth() == depth) file.readChunkFinal();
     }
@@ -55,6 +72,7 @@ void printEntries(std::ostream& os, const std::vector<ChunkEntry>& entries, unsi
     Chunk::indent(os, level) << "'" << WavReport::printableType(entry.type) << "' at offset "
                              << entry.offset << ", length " << entry.length << "\n";
     if (entry.chunk) entry.chunk->dump(os, level + 1);
+    if (!entry.text.empty()) Chunk::label(os, level + 1, "Text:") << entry.text << "\n";
     if (!entry.error.empty()) Chunk::label(os, level + 1, "Error:") << entry.error << "\n";
     printEntries(os, entry.children, level + 1);
   }

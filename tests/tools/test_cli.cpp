@@ -74,6 +74,7 @@ TEST(CliTest, InfoShowsEveryChunkOfTheExamples) {
   for (const char* e : EXAMPLES) EXPECT_NE(r.out.find(example(e) + "\n"), std::string::npos) << e;
   for (const char* needle : {"'cart' at offset 12, length 2050", "'scot' at offset", "'bext' at offset",
                              "'LIST' at offset", "      'INAM' at offset", "Title:              Station ID",
+                             "        Text:               Station ID",
                              "Format Tag:         0x50 (MPEG)", "Audio format",
                              "Encoding:           MPEG-1 Layer II", "Duration:           1.500 s"}) {
     EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
@@ -111,6 +112,9 @@ TEST(CliTest, JsonIsValidWhateverTheTextBytes) {
   EXPECT_EQ(docs[0]["format"]["encoding"], "PCM16");
   EXPECT_EQ(docs[1]["format"]["encoding"], "MPEG-1 Layer II");
   EXPECT_EQ(docs[1]["chunks"][0]["children"].size(), 6u);
+  // The items of a LIST INFO chunk carry their text.
+  for (const nlohmann::json& chunk : docs[1]["chunks"][0]["children"])
+    if (chunk["type"] == "LIST") EXPECT_EQ(chunk["children"][0]["text"], "Traffic Bed");
   EXPECT_EQ(docs[2]["errors"].size(), 2u);
   // The file with two problems gets one line on stderr.
   EXPECT_EQ(r.err, "sonorel: " + fixture("length_4gb_cart.wav") +
