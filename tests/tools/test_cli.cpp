@@ -113,8 +113,11 @@ TEST(CliTest, JsonIsValidWhateverTheTextBytes) {
   EXPECT_EQ(docs[1]["format"]["encoding"], "MPEG-1 Layer II");
   EXPECT_EQ(docs[1]["chunks"][0]["children"].size(), 6u);
   // The items of a LIST INFO chunk carry their text.
-  for (const nlohmann::json& chunk : docs[1]["chunks"][0]["children"])
-    if (chunk["type"] == "LIST") EXPECT_EQ(chunk["children"][0]["text"], "Traffic Bed");
+  for (const nlohmann::json& chunk : docs[1]["chunks"][0]["children"]) {
+    if (chunk["type"] == "LIST") {
+      EXPECT_EQ(chunk["children"][0]["text"], "Traffic Bed");
+    }
+  }
   EXPECT_EQ(docs[2]["errors"].size(), 2u);
   // The file with two problems gets one line on stderr.
   EXPECT_EQ(r.err, "sonorel: " + fixture("length_4gb_cart.wav") +
