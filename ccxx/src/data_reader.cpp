@@ -88,22 +88,33 @@ DataReader& DataReader::operator>>(uint64& v) {
   return *this;
 }
 
+namespace {
+constexpr size_t SMALL_FIELD_SIZE = 512;
+}  // namespace
+
 DataReader& DataReader::operator>>(String& v) {
   size_t length = getLength();
   if (length > 0) {
     // Checked against the context and the data before anything is allocated.
     checkAvailable(static_cast<int64>(length));
-    std::string bytes(length, '\0');
-    take(&bytes[0], length);
+    // Fixed fields are mostly short or empty once trimmed: read them on the stack and allocate
+    // only what the text needs.
+    char field[SMALL_FIELD_SIZE];
+    std::string large;
+    char* bytes = field;
+    if (length > SMALL_FIELD_SIZE) {
+      large.resize(length);
+      bytes = &large[0];
+    }
+    take(bytes, length);
     size_t n = length;
     if (getStringPadding()) {
       while (n > 0 && bytes[n - 1] == ' ') --n;
     } else {
-      n = bytes.find('\0');
-      if (n == std::string::npos) n = length;
+      const void* zero = std::memchr(bytes, 0, length);
+      if (zero) n = static_cast<size_t>(static_cast<const char*>(zero) - bytes);
     }
-    bytes.resize(n);
-    v = String(std::move(bytes));
+    v = String(bytes, n);
     return *this;
   }
   std::string text;

@@ -72,21 +72,22 @@ void RIFFAudioFile::rewind() {
 }
 
 ChunkPtr RIFFAudioFile::makeChunk(const String& type, uint32 length) {
-  // Compared as four raw bytes, exactly and case-sensitively, in the order of the table.
+  // Compared as four raw bytes, exactly and case-sensitively, in the order of the table. One
+  // allocation a chunk: the object and its count together.
   auto is = [&type](const char* id) {
     return type.length() == Chunk::TYPE_LENGTH && std::memcmp(type.data(), id, Chunk::TYPE_LENGTH) == 0;
   };
-  if (is(AV10Chunk::TYPE_ID)) return ChunkPtr(new AV10Chunk(length));
-  if (is(BWFExtensionChunk::TYPE_ID)) return ChunkPtr(new BWFExtensionChunk(length));
-  if (is(CartChunk::TYPE_ID)) return ChunkPtr(new CartChunk(length));
-  if (is(DataChunk::TYPE_ID)) return ChunkPtr(new DataChunk(length));
-  if (is(FactChunk::TYPE_ID)) return ChunkPtr(new FactChunk(length));
-  if (is(FormatChunk::TYPE_ID)) return ChunkPtr(new FormatChunk(length));
-  if (is(ListChunk::TYPE_ID)) return ChunkPtr(new ListChunk(length));
-  if (is(RIFFChunk::TYPE_ID)) return ChunkPtr(new RIFFChunk(length));
-  if (is(ScottChunk::TYPE_ID)) return ChunkPtr(new ScottChunk(length));
-  if (is(WaveformChunk::TYPE_ID)) return ChunkPtr(new WaveformChunk(length));
-  return ChunkPtr(new OpaqueChunk(type, length));
+  if (is(AV10Chunk::TYPE_ID)) return ccxx::makeShared<AV10Chunk>(length);
+  if (is(BWFExtensionChunk::TYPE_ID)) return ccxx::makeShared<BWFExtensionChunk>(length);
+  if (is(CartChunk::TYPE_ID)) return ccxx::makeShared<CartChunk>(length);
+  if (is(DataChunk::TYPE_ID)) return ccxx::makeShared<DataChunk>(length);
+  if (is(FactChunk::TYPE_ID)) return ccxx::makeShared<FactChunk>(length);
+  if (is(FormatChunk::TYPE_ID)) return ccxx::makeShared<FormatChunk>(length);
+  if (is(ListChunk::TYPE_ID)) return ccxx::makeShared<ListChunk>(length);
+  if (is(RIFFChunk::TYPE_ID)) return ccxx::makeShared<RIFFChunk>(length);
+  if (is(ScottChunk::TYPE_ID)) return ccxx::makeShared<ScottChunk>(length);
+  if (is(WaveformChunk::TYPE_ID)) return ccxx::makeShared<WaveformChunk>(length);
+  return ccxx::makeShared<OpaqueChunk>(type, length);
 }
 
 int64 RIFFAudioFile::getRemainingData() const {
