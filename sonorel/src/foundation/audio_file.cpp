@@ -98,10 +98,7 @@ void AudioFile::open(ccxx::IOMode mode) {
     file_->open(ccxx::IO_WRITE, ccxx::FO_CREATE_OR_TRUNCATE, ccxx::Permissions::USER_READ_WRITE);
   }
   initCoders();
-  if (mode == ccxx::IO_READ) {
-    int64 size = file_->getSize();
-    if (size > 0) reader_->setLimit(size);
-  }
+  if (mode == ccxx::IO_READ) limitReaderToFile();
   // Writing is deliberately left unbounded: the file grows as chunks are written.
 }
 
@@ -119,10 +116,14 @@ void AudioFile::rewind() {
   if (!reader_) return;
   reader_->reset();
   reader_->setEndianness(ccxx::ENDIAN_LITTLE);
-  if (file_->isOpen()) {
-    int64 size = file_->getSize();
-    if (size > 0) reader_->setLimit(size);
-  }
+  if (file_->isOpen()) limitReaderToFile();
+}
+
+// The reader knows the file's size from when it was made (or, sharing the file with the writer,
+// asks the file): no further system call.
+void AudioFile::limitReaderToFile() {
+  int64 size = reader_->getRemaining();
+  if (size > 0 && size != ccxx::DataEncoder::UNBOUNDED) reader_->setLimit(size);
 }
 
 int64 AudioFile::getSize() const { return file_->getSize(); }

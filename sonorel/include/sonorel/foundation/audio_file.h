@@ -99,6 +99,7 @@ class AudioFile {
 
  private:
   void initCoders();
+  void limitReaderToFile();
   bool isReadable() const;
   bool isWritable() const;
   size_t decodePCM16(AudioDecoder& decoder, ccxx::int16* dest, size_t count);
