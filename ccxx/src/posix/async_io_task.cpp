@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ccxx/exception.h"
+#include "system_error.h"
 #include "ccxx/log.h"
 
 #if defined(CCXX_HAVE_URING)
@@ -28,17 +29,6 @@ constexpr unsigned RING_ENTRIES = 256;
 #endif
 
 std::atomic<int> requested_mechanism{AsyncIOTask::MECHANISM_AUTO};
-
-std::string errorText(int error) {
-  char buf[256];
-  // The GNU variant may return a static string instead of filling buf.
-#if defined(__GLIBC__) && defined(_GNU_SOURCE)
-  return strerror_r(error, buf, sizeof(buf));
-#else
-  if (strerror_r(error, buf, sizeof(buf)) != 0) return "error " + std::to_string(error);
-  return buf;
-#endif
-}
 
 #if defined(CCXX_HAVE_URING)
 // The process-wide ring, created at the first transfer that asks for it. It is never torn down:
@@ -78,8 +68,8 @@ class Ring {
       error_ = -rc;
       Log::log(Log::WARNING, LOG_SOURCE, __LINE__,
                "io_uring refused a transfer (%s); asynchronous I/O falls back to POSIX AIO",
-               errorText(-rc).c_str());
-      throw IOException("cannot start asynchronous transfer: " + errorText(-rc));
+               systemErrorText(-rc).c_str());
+      throw IOException("cannot start asynchronous transfer: " + systemErrorText(-rc));
     }
     // A transient refusal leaves the entry queued; it goes out with the next submission.
   }
@@ -139,7 +129,7 @@ AsyncIOTask::Mechanism resolveMechanism() {
   std::call_once(logged, [] {
     Log::log(Log::INFO, LOG_SOURCE, __LINE__,
              "io_uring is not available (%s); asynchronous I/O uses POSIX AIO",
-             errorText(Ring::getInitError()).c_str());
+             systemErrorText(Ring::getInitError()).c_str());
   });
 #endif
   return AsyncIOTask::MECHANISM_POSIX_AIO;
@@ -203,7 +193,7 @@ void AsyncIOTask::Impl::start(int fd, bool is_read, void* buffer, size_t count, 
     int error = errno;
     state_.store(IDLE);
     throw IOException("cannot start asynchronous " + std::string(is_read ? "read" : "write") +
-                      ": " + errorText(error));
+                      ": " + systemErrorText(error));
   }
 }
 
@@ -243,7 +233,7 @@ size_t AsyncIOTask::Impl::result() {
   if (state_.load() == IDLE) return 0;
   if (result_ < 0) {
     throw IOException("asynchronous " + std::string(is_read_ ? "read" : "write") +
-                      " failed: " + errorText(static_cast<int>(-result_)));
+                      " failed: " + systemErrorText(static_cast<int>(-result_)));
   }
   size_t n = static_cast<size_t>(result_);
   if (is_read_ && n == 0 && requested_ > 0) throw EOFException("end of file reached");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ccxx/exception.h"
+#include "system_error.h"
 #include "async_io_task_impl.h"
 
 namespace ccxx {
@@ -22,18 +23,8 @@ class File::Handle {
 
 namespace {
 
-std::string reason(int error) {
-  char buf[256];
-#if defined(__GLIBC__) && defined(_GNU_SOURCE)
-  return strerror_r(error, buf, sizeof(buf));
-#else
-  if (strerror_r(error, buf, sizeof(buf)) != 0) return "error " + std::to_string(error);
-  return buf;
-#endif
-}
-
 [[noreturn]] void fail(const std::string& what, const String& path, int error) {
-  throw IOException(what + " \"" + path.str() + "\": " + reason(error));
+  throw IOException(what + " \"" + path.str() + "\": " + systemErrorText(error));
 }
 
 }  // namespace
@@ -153,7 +144,7 @@ void File::close(IOMode mode) {
 void File::rename(const String& from, const String& to) {
   if (std::rename(from.c_str(), to.c_str()) != 0)
     throw IOException("cannot rename file \"" + from.str() + "\" to \"" + to.str() +
-                      "\": " + reason(errno));
+                      "\": " + systemErrorText(errno));
 }
 
 void File::remove(const String& path) {
