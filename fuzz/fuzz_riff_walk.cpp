@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
 #include "json_text.h"
@@ -66,8 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sonorel::tool::WavReport report = sonorel::tool::WavReport::inspect(path);
   std::ostringstream text;
   report.print(text);
-  std::string json = sonorel::tool::reportToJson(report).dump();
-  (void)json;
+  std::ostringstream json;
+  sonorel::tool::writeReportJson(json, report);
+  // The document must be valid JSON whatever the input.
+  if (!nlohmann::json::accept(json.str())) abort();
 
   try {
     readAudio(path, data, size);
