@@ -129,7 +129,7 @@ void AudioFile::limitReaderToFile() {
 int64 AudioFile::getSize() const { return file_->getSize(); }
 
 const AudioFormat& AudioFile::readAudioDataInitial() {
-  if (!isReadable()) throw IOException("");
+  if (!isReadable()) throw IOException("file is not open for reading");
   if (!audio_io_initiated_) {
     startReadAudioData(audio_format_);
     audio_io_initiated_ = true;
@@ -173,7 +173,7 @@ AudioDecoder& AudioFile::decoder() {
 }
 
 size_t AudioFile::decodePCM16(AudioDecoder& decoder, int16* dest, size_t count) {
-  if (!isReadable()) throw IOException("");
+  if (!isReadable()) throw IOException("file is not open for reading");
   size_t total = 0;
   while (count != 0) {
     ccxx::uint32 request = static_cast<ccxx::uint32>(
@@ -202,8 +202,9 @@ size_t AudioFile::decodePCM16(AudioDecoder& decoder, int16* dest, size_t count) 
 }
 
 void AudioFile::writeAudioDataInitial(const AudioFormat& format) {
-  if (!isWritable()) throw IOException("");
+  if (!isWritable()) throw IOException("file is not open for writing");
   audio_format_ = format;
+  values_written_ = 0;
   startWriteAudioData();
   audio_data_offset_ = getWriter().getCumulativeOffset();
   audio_io_initiated_ = true;
@@ -212,11 +213,13 @@ void AudioFile::writeAudioDataInitial(const AudioFormat& format) {
 }
 
 size_t AudioFile::writeAudioData(const int16* src, size_t count) {
+  if (!isWritable()) throw IOException("file is not open for writing");
   if (!audio_io_initiated_) throw IOException("audio data writing not initiated");
   if (audio_format_.getEncoding() == ENCODING_PCM16) {
     ccxx::StreamDataWriter& writer = getWriter();
     writer << ccxx::SetEndianness(ccxx::ENDIAN_LITTLE);
     writer.write(src, count);
+    values_written_ += count;
     return count;
   }
   if (!encoder_) {
@@ -224,8 +227,16 @@ size_t AudioFile::writeAudioData(const int16* src, size_t count) {
     made->open(audio_format_);
     encoder_ = std::move(made);
   }
-  return encodePCM16(*encoder_, src, count);
+  size_t taken = encodePCM16(*encoder_, src, count);
+  values_written_ += taken;
+  return taken;
 }
+
+ccxx::uint64 AudioFile::getSampleFramesWritten() const {
+  return audio_format_.getChannels() == 0 ? 0 : values_written_ / audio_format_.getChannels();
+}
+
+int64 AudioFile::getReadPosition() const { return reader_ ? reader_->getCumulativeOffset() : 0; }
 
 size_t AudioFile::writeAudioData(ccxx::ShortBuffer& buffer) {
   size_t n = writeAudioData(buffer.getPointer(), buffer.getRemaining());
@@ -241,7 +252,7 @@ void AudioFile::writeInternalBuffer() {
 }
 
 size_t AudioFile::encodePCM16(AudioEncoder& encoder, const int16* src, size_t count) {
-  if (!isWritable()) throw IOException("");
+  if (!isWritable()) throw IOException("file is not open for writing");
   size_t total = 0;
   while (count != 0) {
     bool more = encoder.out(internal_buffer_);
@@ -262,6 +273,7 @@ size_t AudioFile::encodePCM16(AudioEncoder& encoder, const int16* src, size_t co
 }
 
 void AudioFile::writeAudioDataFinal() {
+  if (!isWritable()) throw IOException("file is not open for writing");
   if (!audio_io_initiated_) throw IOException("audio data writing not initiated");
   if (audio_format_.getEncoding() != ENCODING_PCM16 && encoder_) {
     encoder_->flush();
@@ -290,7 +302,7 @@ void AudioFile::moveReaderTo(int64 absolute) {
 }
 
 void AudioFile::seekAudioData(ccxx::uint32 milliseconds) {
-  if (!isReadable()) throw IOException("");
+  if (!isReadable()) throw IOException("file is not open for reading");
   if (!audio_io_initiated_) throw IOException("audio data reading not initiated");
   ccxx::uint32 samples = audio_format_.timeToSamples(milliseconds);
   if (audio_format_.getEncoding() == ENCODING_PCM16) {
@@ -323,6 +335,7 @@ size_t AudioFile::readRawData(ccxx::ByteBuffer& buffer) {
 }
 
 size_t AudioFile::writeRawData(const uint8* src, size_t size) {
+  if (!isWritable()) throw IOException("file is not open for writing");
   getWriter().write(src, size);
   return size;
 }
