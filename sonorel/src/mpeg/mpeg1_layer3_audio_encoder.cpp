@@ -1,6 +1,14 @@
+#define LOG_SOURCE "mpeg1_layer3_audio_encoder"
+
 #include "sonorel/mpeg/mpeg1_layer3_audio_encoder.h"
 
 #include <lame/lame.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "ccxx/log.h"
 
 #include "ccxx/exception.h"
 #include "sonorel/foundation/audio_format.h"
@@ -14,6 +22,19 @@ constexpr ccxx::uint32 LAME_BOUND_MARGIN = 7200;
 constexpr ccxx::uint32 STEREO = 2;
 
 lame_global_flags* asFlags(void* handle) { return static_cast<lame_global_flags*>(handle); }
+
+// LAME's messages go to the library's log instead of the application's stderr.
+constexpr size_t MESSAGE_SIZE = 512;
+void logLameMessage(int level, const char* format, va_list args) {
+  char text[MESSAGE_SIZE];
+  std::vsnprintf(text, sizeof text, format, args);
+  std::string line(text);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (!line.empty()) CCXX_LOG(level, "LAME: %s", line.c_str());
+}
+void lameError(const char* format, va_list args) { logLameMessage(ccxx::Log::ERROR, format, args); }
+void lameMessage(const char* format, va_list args) { logLameMessage(ccxx::Log::INFO, format, args); }
+void lameDebug(const char* format, va_list args) { logLameMessage(ccxx::Log::TRACE, format, args); }
 }  // namespace
 
 MPEG1Layer3AudioEncoder::MPEG1Layer3AudioEncoder() = default;
@@ -23,6 +44,9 @@ MPEG1Layer3AudioEncoder::~MPEG1Layer3AudioEncoder() { close(); }
 void MPEG1Layer3AudioEncoder::open(const AudioFormat& format) {
   lame_global_flags* flags = lame_init();
   if (flags == nullptr) throw ccxx::IOException("lame_init() failed");
+  lame_set_errorf(flags, lameError);
+  lame_set_msgf(flags, lameMessage);
+  lame_set_debugf(flags, lameDebug);
   lame_set_in_samplerate(flags, static_cast<int>(format.getSampleRate()));
   lame_set_out_samplerate(flags, static_cast<int>(format.getSampleRate()));
   lame_set_num_channels(flags, format.getChannels());

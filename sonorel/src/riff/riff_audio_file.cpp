@@ -457,10 +457,14 @@ void RIFFAudioFile::completeFactChunk() {
   writer.setOffset(end);
 }
 
+void RIFFAudioFile::writeChunksAfterAudioData() {
+  for (const ChunkPtr& chunk : chunks_after_audio_) writeChunk(chunk);
+}
+
 void RIFFAudioFile::finishWriteAudioData() {
   if (in_chunk_data_) writeChunkDataFinal();
   completeFactChunk();
-  for (const ChunkPtr& chunk : chunks_after_audio_) writeChunk(chunk);
+  writeChunksAfterAudioData();
   // Every container still open is completed, so the file's lengths are all final.
   do {
     writeChunkFinal();

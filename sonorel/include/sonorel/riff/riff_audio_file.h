@@ -41,6 +41,10 @@ class RIFFAudioFile : public AudioFile {
   // File offset of the header read last by readChunkHeader (-1 before any).
   ccxx::int64 getCurrentChunkOffset() const { return current_chunk_offset_; }
   ccxx::uint32 getChunkDepth() const { return chunk_depth_; }
+  // The run of zero bytes skipped right before the header readChunkHeader returned last (or
+  // before the end of the level); length 0 when there was none.
+  ccxx::int64 getZeroPaddingOffset() const { return zero_padding_offset_; }
+  ccxx::int64 getZeroPaddingLength() const { return zero_padding_length_; }
 
   // Writing. Every write call throws IOException on a file that is not open for writing.
   // Writes the chunk's header and body. A container stays open (one level deeper) until
@@ -81,6 +85,9 @@ class RIFFAudioFile : public AudioFile {
   void startReadAudioData(AudioFormat& format) override;
   void startWriteAudioData() override;
   void finishWriteAudioData() override;
+  // Writes what follows the audio data inside the file's container, once the data chunk is
+  // complete: by default the chunks given to setChunksAfterAudioData.
+  virtual void writeChunksAfterAudioData();
 
  private:
   void init();
@@ -108,6 +115,8 @@ class RIFFAudioFile : public AudioFile {
   // File offset just past the body of the binary chunk being read (without its pad byte), so
   // that the pad byte of an odd body is never delivered as data; -1 outside one.
   ccxx::int64 binary_end_ = -1;
+  ccxx::int64 zero_padding_offset_ = -1;
+  ccxx::int64 zero_padding_length_ = 0;
   // What this file has written of the audio description itself: a fmt chunk, and the file
   // offset of a fact chunk's sample count (-1 when none).
   bool format_written_ = false;
