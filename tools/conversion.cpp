@@ -169,7 +169,15 @@ std::vector<std::string> convertFile(const std::string& input_path, const std::s
     output = std::make_unique<ConvertedRIFFFile>(std::move(file), input);
     output->writeChunk(ChunkPtr(new RIFFChunk()));
     output->writeSegments(layout.before_format);
-    output->writeChunk(RIFFAudioFile::makeFormatChunk(target));
+    // 16-bit PCM that stays 16-bit PCM keeps its fmt chunk as it was; any other gets a new one.
+    SampleFormat stored_format = SampleFormat::fromChunk(layout.format);
+    bool same_audio = target.getEncoding() == ENCODING_PCM16 && !stored_format.extensible &&
+                      stored_format.kind == SampleFormat::PCM_INTEGER && stored_format.bits == PCM_BITS;
+    if (same_audio) {
+      output->writeSegment(layout.format_chunk);
+    } else {
+      output->writeChunk(RIFFAudioFile::makeFormatChunk(target));
+    }
     if (target.getEncoding() != ENCODING_PCM16) output->writeChunk(ChunkPtr(new FactChunk()));
     output->writeSegments(layout.before_data);
     output->setSegmentsAfterAudioData(layout.after_data);

@@ -56,6 +56,9 @@ InputLayout InputLayout::read(const std::string& path) {
       auto* format = dynamic_cast<FormatChunk*>(chunk.get());
       if (format == nullptr) throw ccxx::IOException("fmt chunk of an unexpected class");
       layout.format = *format;
+      layout.format_chunk.type = type.str();
+      layout.format_chunk.offset = offset;
+      layout.format_chunk.length = std::max<ccxx::int64>(0, std::min<ccxx::int64>(declared, riff_end - body));
       have_format = true;
       place = &layout.before_data;
       continue;

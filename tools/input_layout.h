@@ -32,6 +32,8 @@ struct InputLayout {
   std::vector<Segment> before_data;
   std::vector<Segment> after_data;
   FormatChunk format;
+  // The fmt chunk as stored, for a conversion that keeps it.
+  Segment format_chunk;
   // The first data chunk: where its body starts and the bytes of it that the file holds.
   ccxx::int64 data_offset = 0;
   ccxx::int64 data_length = 0;

@@ -3,6 +3,7 @@
 #include "sonorel/foundation/audio_file.h"
 
 #include <algorithm>
+#include <vector>
 #include <climits>
 
 #include "ccxx/exception.h"
@@ -22,6 +23,8 @@ namespace {
 // The largest single raw read, so that a count always fits a signed 32-bit result.
 constexpr int64 MAX_RAW_READ = INT32_MAX;
 constexpr size_t BYTES_PER_SAMPLE = 2;
+// Room for the largest header frame an encoder writes over the start of its stream.
+constexpr size_t MAX_STREAM_HEADER = 8192;
 }  // namespace
 
 AudioFile::AudioFile(ccxx::File* file)
@@ -285,10 +288,24 @@ void AudioFile::writeAudioDataFinal() {
       }
       if (!more) break;
     }
+    writeStreamHeader(*encoder_);
   }
   getWriter().flush();
   finishWriteAudioData();
   getWriter().flush();
+}
+
+void AudioFile::writeStreamHeader(AudioEncoder& encoder) {
+  std::vector<uint8> header(MAX_STREAM_HEADER);
+  ccxx::uint32 n = encoder.getStreamHeader(header.data(), static_cast<ccxx::uint32>(header.size()));
+  ccxx::StreamDataWriter& writer = getWriter();
+  int64 end = writer.getOffset();
+  int64 context_start = writer.getCumulativeOffset() - end;
+  // Only over bytes the stream itself wrote, never over what precedes the audio.
+  if (n == 0 || audio_data_offset_ < context_start || audio_data_offset_ + n > context_start + end) return;
+  writer.setOffset(audio_data_offset_ - context_start);
+  writer.write(header.data(), n);
+  writer.setOffset(end);
 }
 
 void AudioFile::moveReaderTo(int64 absolute) {

@@ -83,6 +83,13 @@ int MPEG1Layer3AudioEncoder::encodeFinal(ccxx::uint8* dest, ccxx::uint32 size) {
   return lame_encode_flush(asFlags(handle_), dest, static_cast<int>(size));
 }
 
+ccxx::uint32 MPEG1Layer3AudioEncoder::getStreamHeader(ccxx::uint8* dest, ccxx::uint32 size) {
+  if (handle_ == nullptr) return 0;
+  size_t n = lame_get_lametag_frame(asFlags(handle_), dest, size);
+  // A frame larger than the room offered is not written at all.
+  return n <= size ? static_cast<ccxx::uint32>(n) : 0;
+}
+
 const char* MPEG1Layer3AudioEncoder::getFinalCallName() const { return "lame_encode_flush"; }
 
 ccxx::uint32 MPEG1Layer3AudioEncoder::getEncodeBound(ccxx::uint32 samples) const {

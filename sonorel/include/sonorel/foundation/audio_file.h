@@ -112,6 +112,8 @@ class AudioFile {
   size_t encodePCM16(AudioEncoder& encoder, const ccxx::int16* src, size_t count);
   // Writes what the internal buffer holds (position 0 to its position) and empties it.
   void writeInternalBuffer();
+  // Writes the encoder's stream header over the start of the audio data, if it has one.
+  void writeStreamHeader(AudioEncoder& encoder);
   AudioDecoder& decoder();
   // Moves the reader (and so the file) to an absolute offset within the current context.
   void moveReaderTo(ccxx::int64 absolute);
