@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
@@ -45,6 +46,10 @@ constexpr ccxx::uint16 LAYER3_CODEC_DELAY = 1393;
 // Layer I frames are made of 4-byte slots.
 constexpr ccxx::uint32 LAYER1_SLOT_BYTES = 4;
 constexpr ccxx::uint32 LAYER1_SLOTS_FACTOR = 12;
+// Zero runs are scanned in pieces that start small, so that a short run costs a few bytes of the
+// reader's buffer, and grow to a bound, so that a run of gigabytes takes no more memory.
+constexpr size_t ZERO_SCAN_FIRST_PIECE = 64;
+constexpr size_t ZERO_SCAN_MAX_PIECE = 64 * 1024;
 
 // PCM readers take the block align as the size of one sample frame, so it must match the format.
 ccxx::uint16 blockAlignFor(const AudioFormat& format) {
@@ -83,6 +88,9 @@ void RIFFAudioFile::init() {
   in_container_chunk_ = false;
   empty_context_ = false;
   current_chunk_offset_ = -1;
+  zero_padding_offset_ = -1;
+  zero_padding_length_ = 0;
+  level_ends_.clear();
 }
 
 void RIFFAudioFile::rewind() {
@@ -91,6 +99,9 @@ void RIFFAudioFile::rewind() {
   in_chunk_data_ = false;
   in_container_chunk_ = false;
   empty_context_ = false;
+  zero_padding_offset_ = -1;
+  zero_padding_length_ = 0;
+  level_ends_.clear();
   current_chunk_type_ = String("");
   current_chunk_length_ = 0;
   current_chunk_offset_ = -1;
@@ -149,14 +160,20 @@ String RIFFAudioFile::readChunkHeader() {
   }
   current_chunk_type_ = String("");
   current_chunk_length_ = 0;
+  zero_padding_offset_ = -1;
+  zero_padding_length_ = 0;
 
   int64 remaining = getRemainingData();
   if (remaining == 0) return current_chunk_type_;
   if (remaining < 0) {
     CCXX_LOG(4, "Malformed header, reading probably will be stopped");
     chunk_depth_ = 0;
+    level_ends_.clear();
     return current_chunk_type_;
   }
+  skipZeroPadding();
+  remaining = getRemainingData();
+  if (remaining == 0) return current_chunk_type_;
   // A few stray bytes cannot hold a header: the level ends here rather than failing the walk.
   if (remaining < static_cast<int64>(Chunk::HEADER_LENGTH)) {
     CCXX_LOG(4, "%I64d trailing bytes too short for a chunk header", remaining);
@@ -188,6 +205,45 @@ String RIFFAudioFile::readChunkHeader() {
   return current_chunk_type_;
 }
 
+void RIFFAudioFile::skipZeroPadding() {
+  ccxx::StreamDataReader& reader = getReader();
+  int64 start = reader.getCumulativeOffset();
+  int64 start_in_level = reader.getOffset();
+  // A header's worth of zero bytes, or every byte left when fewer remain, starts a run; four
+  // zero bytes followed by a length are a chunk of type "\0\0\0\0" and read as one.
+  uint8 head[Chunk::HEADER_LENGTH];
+  size_t head_length = static_cast<size_t>(
+      std::min<int64>(getRemainingData(), static_cast<int64>(Chunk::HEADER_LENGTH)));
+  reader.read(head, head_length);
+  if (std::any_of(head, head + head_length, [](uint8 b) { return b != 0; })) {
+    reader.setOffset(start_in_level);
+    return;
+  }
+  int64 run = static_cast<int64>(head_length);
+  size_t piece = ZERO_SCAN_FIRST_PIECE;
+  for (int64 remaining; (remaining = getRemainingData()) > 0;) {
+    if (!scan_buffer_) scan_buffer_.reset(new uint8[ZERO_SCAN_MAX_PIECE]);
+    size_t want = static_cast<size_t>(std::min<int64>(remaining, static_cast<int64>(piece)));
+    size_t got = reader.readAvailable(scan_buffer_.get(), want);
+    if (got == 0) break;
+    const uint8* begin = scan_buffer_.get();
+    const uint8* end = begin + got;
+    const uint8* non_zero = std::find_if(begin, end, [](uint8 b) { return b != 0; });
+    run += non_zero - begin;
+    if (non_zero != end) {
+      reader.setOffset(reader.getOffset() - (end - non_zero));
+      break;
+    }
+    piece = std::min(piece * 2, ZERO_SCAN_MAX_PIECE);
+  }
+  // An odd container's pad byte belongs to the container, not to the level inside it.
+  if (!level_ends_.empty()) run = std::min(run, std::max<int64>(level_ends_.back() - start, 0));
+  if (run == 0) return;
+  zero_padding_offset_ = start;
+  zero_padding_length_ = run;
+  CCXX_LOG(ccxx::Log::TRACE, "skipped %I64d zero bytes at offset %I64d", run, start);
+}
+
 ChunkPtr RIFFAudioFile::readChunk() {
   if (current_chunk_type_.isEmpty() || !chunk_open_) return ChunkPtr();
   ccxx::StreamDataReader& reader = getReader();
@@ -198,6 +254,10 @@ ChunkPtr RIFFAudioFile::readChunk() {
   current_chunk_length_ = 0;
 
   ChunkPtr chunk = makeChunk(type, length);
+  if (chunk->isContainer() && chunk_depth_ >= MAX_CHUNK_DEPTH) {
+    // The chunk's context stays open, so that the next header read skips the whole container.
+    throw IOException("chunks nested deeper than " + std::to_string(MAX_CHUNK_DEPTH) + " levels");
+  }
   if (!empty_context_) chunk->read(reader);
   CCXX_LOG(1, "chunk has binary data? %d, is container? %d", chunk->hasBinaryData() ? 1 : 0,
            chunk->isContainer() ? 1 : 0);
@@ -221,6 +281,7 @@ ChunkPtr RIFFAudioFile::readChunk() {
     // The container's own context, limited to its body, becomes the level of its sub-chunks.
     chunk_open_ = false;
     ++chunk_depth_;
+    level_ends_.push_back(current_chunk_offset_ + static_cast<int64>(Chunk::HEADER_LENGTH) + length);
   }
   return chunk;
 }
@@ -239,6 +300,7 @@ void RIFFAudioFile::readChunkFinal() {
   reader.popContext();
   empty_context_ = false;
   --chunk_depth_;
+  if (!level_ends_.empty()) level_ends_.pop_back();
 }
 
 bool RIFFAudioFile::hasMoreData() const { return getRemainingData() > 0; }

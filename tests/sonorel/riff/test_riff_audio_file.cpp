@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -382,6 +383,199 @@ TEST_F(RIFFAudioFileTest, EncodedAudioRoundTripsThroughTheFormatChunk) {
   for (size_t n; (n = f.readAudioData(block.data(), block.size())) != 0;) total += n;
   EXPECT_GE(total, pcm.size());
   EXPECT_LE(total, pcm.size() + 4 * 1152 * 2);
+}
+
+Bytes zeros(size_t n) { return Bytes(n, 0); }
+
+// n LIST chunks, each inside the one before, around the innermost body.
+Bytes nestedLists(size_t n, const Bytes& inner) {
+  Bytes out = inner;
+  for (size_t i = 0; i < n; ++i) out = chunk("LIST", cat({str("INFO"), out}));
+  return out;
+}
+
+// One readChunkHeader() call: what it returned, the depth, and the zero run it reported.
+struct HeaderRead {
+  std::string type;
+  unsigned depth;
+  ccxx::int64 padding_offset;
+  ccxx::int64 padding_length;
+  bool operator==(const HeaderRead& o) const {
+    return type == o.type && depth == o.depth && padding_offset == o.padding_offset &&
+           padding_length == o.padding_length;
+  }
+};
+std::ostream& operator<<(std::ostream& os, const HeaderRead& r) {
+  return os << "'" << r.type << "'@" << r.depth << " zeros " << r.padding_offset << "+" << r.padding_length;
+}
+
+// Every header read of a full walk, the empty ones at the end of each level included.
+std::vector<HeaderRead> headerReads(RIFFAudioFile& f) {
+  std::vector<HeaderRead> reads;
+  for (int guard = 0; guard < 1000; ++guard) {
+    ccxx::String type = f.readChunkHeader();
+    reads.push_back({type.str(), f.getChunkDepth(), f.getZeroPaddingOffset(), f.getZeroPaddingLength()});
+    if (type.isEmpty()) {
+      if (f.getChunkDepth() == 0) break;
+      f.readChunkFinal();
+      continue;
+    }
+    f.readChunk();
+  }
+  return reads;
+}
+
+TEST_F(RIFFAudioFileTest, ZeroRunsAreSkippedInOneStep) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::vector<HeaderRead> reads;
+  };
+  const Bytes fmt = fmtPCM();  // at offset 12, 24 bytes: the next header is at 36
+  const Bytes data = chunk("data", samples({1, 2}));
+  const std::string zero_type("\0\0\0\0", 4);
+  const Case cases[] = {
+      {"run between chunks", riff(cat({fmt, zeros(1000), data})),
+       {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {"data", 1, 36, 1000}, {"", 1, -1, 0}, {"", 0, -1, 0}}},
+      {"odd run: the next header at an odd offset; the RIFF pad byte is no run", riff(cat({fmt, zeros(9), chunk("junk", str("ab")), data})),
+       {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {"junk", 1, 36, 9}, {"data", 1, -1, 0}, {"", 1, -1, 0},
+        {"", 0, -1, 0}}},
+      {"run up to the end of the level", riff(cat({fmt, zeros(100)})),
+       {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {"", 1, 36, 100}, {"", 0, -1, 0}}},
+      {"fewer zero bytes than a header at the end of the level", riff(cat({fmt, zeros(6)})),
+       {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {"", 1, 36, 6}, {"", 0, -1, 0}}},
+      {"run longer than a scan piece", riff(cat({fmt, zeros(200001), chunk("junk", str("ab")), data})),
+       {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {"junk", 1, 36, 200001}, {"data", 1, -1, 0}, {"", 1, -1, 0},
+        {"", 0, -1, 0}}},
+      {"zero type with a length is a chunk", riff(cat({fmt, str(zero_type), le32(2), str("ab"), data})),
+       {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {zero_type, 1, -1, 0}, {"data", 1, -1, 0}, {"", 1, -1, 0},
+        {"", 0, -1, 0}}},
+      {"zero bytes after the RIFF chunk", cat({riff(cat({fmt, data})), zeros(64)}),
+       {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {"data", 1, -1, 0}, {"", 1, -1, 0}, {"", 0, 48, 64}}},
+      {"run inside a LIST", riff(chunk("LIST", cat({str("INFO"), chunk("INAM", str("ab")), zeros(10)}))),
+       {{"RIFF", 0, -1, 0}, {"LIST", 1, -1, 0}, {"INAM", 2, -1, 0}, {"", 2, 34, 10}, {"", 1, -1, 0},
+        {"", 0, -1, 0}}},
+      {"run before stray bytes too short for a header", riff(cat({fmt, zeros(16), str("ab")})),
+       {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {"", 1, 36, 16}, {"", 0, -1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RIFFAudioFile f{ccxx::String(file("zeros.wav", c.bytes))};
+    f.open(ccxx::IO_READ);
+    EXPECT_EQ(headerReads(f), c.reads);
+  }
+}
+
+TEST_F(RIFFAudioFileTest, ZeroRunIsForgottenByTheNextHeaderAndByRewind) {
+  RIFFAudioFile f{ccxx::String(file("z.wav", riff(cat({fmtPCM(), zeros(20), chunk("data", samples({7})),
+                                                        chunk("junk", str("ab"))}))))};
+  f.open(ccxx::IO_READ);
+  EXPECT_EQ(f.getZeroPaddingOffset(), -1);
+  EXPECT_EQ(f.readChunkHeader(), "RIFF");
+  f.readChunk();
+  EXPECT_EQ(f.readChunkHeader(), "fmt ");
+  EXPECT_EQ(f.readChunkHeader(), "data");
+  EXPECT_EQ(f.getZeroPaddingOffset(), 36);
+  EXPECT_EQ(f.getZeroPaddingLength(), 20);
+  EXPECT_EQ(f.getCurrentChunkOffset(), 56);
+  EXPECT_EQ(f.readChunkHeader(), "junk");
+  EXPECT_EQ(f.getZeroPaddingOffset(), -1);
+  EXPECT_EQ(f.getZeroPaddingLength(), 0);
+
+  EXPECT_EQ(f.readChunkHeader(), "");
+  f.readChunkFinal();
+  EXPECT_EQ(f.readChunkHeader(), "");
+  EXPECT_EQ(f.getZeroPaddingLength(), 0);
+  // The audio is found past the run, and the run is not audio.
+  EXPECT_EQ(f.readAudioDataInitial().getChannels(), 1);
+  EXPECT_EQ(f.getZeroPaddingLength(), 20);
+  f.rewind();
+  EXPECT_EQ(f.getZeroPaddingOffset(), -1);
+  EXPECT_EQ(f.getZeroPaddingLength(), 0);
+  f.readAudioDataInitial();
+  ccxx::int16 v[4];
+  ASSERT_EQ(f.readAudioData(v, 4), 1u);
+  EXPECT_EQ(v[0], 7);
+}
+
+TEST_F(RIFFAudioFileTest, NestingDeeperThanTheLimitIsRefusedAndSkipped) {
+  static_assert(RIFFAudioFile::MAX_CHUNK_DEPTH == 64, "the cases below count to 64");
+  struct Case {
+    const char* name;
+    // LIST chunks around the innermost one, which holds an INAM and is followed by a junk chunk.
+    size_t outer_lists;
+    std::vector<Step> innermost;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the RIFF chunk and 63 LIST chunks", 62, {{"LIST", 63}, {"INAM", 64}, {"junk", 63}}, false},
+      {"one level more", 63, {{"!LIST", 64}, {"junk", 64}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes inner = cat({nestedLists(1, chunk("INAM", str("ab"))), chunk("junk", str("xy"))});
+    RIFFAudioFile f{ccxx::String(file("deep.wav", riff(cat({nestedLists(c.outer_lists, inner),
+                                                               chunk("data", samples({1}))}))))};
+    f.open(ccxx::IO_READ);
+    std::vector<Step> steps;
+    std::vector<std::string> errors;
+    for (int guard = 0; guard < 1000; ++guard) {
+      ccxx::String type = f.readChunkHeader();
+      if (type.isEmpty()) {
+        if (f.getChunkDepth() == 0) break;
+        f.readChunkFinal();
+        continue;
+      }
+      unsigned depth = f.getChunkDepth();
+      try {
+        f.readChunk();
+        steps.push_back({type.str(), depth});
+      } catch (const IOException& e) {
+        steps.push_back({"!" + type.str(), depth});
+        errors.push_back(e.what());
+        EXPECT_EQ(f.getChunkDepth(), RIFFAudioFile::MAX_CHUNK_DEPTH);
+      }
+    }
+    std::vector<Step> expected = {{"RIFF", 0}};
+    for (unsigned d = 1; d <= c.outer_lists; ++d) expected.push_back({"LIST", d});
+    expected.insert(expected.end(), c.innermost.begin(), c.innermost.end());
+    expected.push_back({"data", 1});
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(errors, c.refused ? std::vector<std::string>{"chunks nested deeper than 64 levels"}
+                                : std::vector<std::string>{});
+  }
+}
+
+// Ten thousand nested LIST chunks: the walk stays within the limit and ends.
+TEST_F(RIFFAudioFileTest, TenThousandNestedListsEndTheirBranchOnce) {
+  RIFFAudioFile f{ccxx::String(file("deeper.wav", riff(cat({fmtPCM(), nestedLists(10000, {}),
+                                                            chunk("data", samples({3}))}))))};
+  f.open(ccxx::IO_READ);
+  unsigned deepest = 0;
+  int refused = 0;
+  std::vector<std::string> top;
+  for (int guard = 0; guard < 1000; ++guard) {
+    ccxx::String type = f.readChunkHeader();
+    if (type.isEmpty()) {
+      if (f.getChunkDepth() == 0) break;
+      f.readChunkFinal();
+      continue;
+    }
+    if (f.getChunkDepth() == 1) top.push_back(type.str());
+    try {
+      f.readChunk();
+    } catch (const IOException&) {
+      ++refused;
+    }
+    deepest = std::max(deepest, f.getChunkDepth());
+  }
+  EXPECT_EQ(deepest, RIFFAudioFile::MAX_CHUNK_DEPTH);
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(top, (std::vector<std::string>{"fmt ", "LIST", "data"}));
+  f.readAudioDataInitial();
+  ccxx::int16 v[2];
+  ASSERT_EQ(f.readAudioData(v, 2), 1u);
+  EXPECT_EQ(v[0], 3);
 }
 
 TEST_F(RIFFAudioFileTest, UnsupportedWriteFormatIsRefused) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "ccxx/string.h"
@@ -19,6 +20,10 @@ class RIFFAudioFile : public AudioFile {
  public:
   // The RIFF header with its form type.
   static constexpr ccxx::uint32 HEADER_LENGTH = 12;
+  // Container levels a reader enters at most (the RIFF chunk counts as one); deeper nesting is
+  // refused, so that a hostile file cannot make callers that keep one record per level grow
+  // without bound.
+  static constexpr ccxx::uint32 MAX_CHUNK_DEPTH = 64;
 
   explicit RIFFAudioFile(ccxx::File* file);
   explicit RIFFAudioFile(const ccxx::String& path);
@@ -26,9 +31,14 @@ class RIFFAudioFile : public AudioFile {
 
   // Reading.
   // Reads the next chunk header, first skipping what is left of the previous chunk. Returns the
-  // type, or the empty string at the end of the current level.
+  // type, or the empty string at the end of the current level. A run of zero bytes where a
+  // header should be (eight zero bytes, or fewer up to the end of the level) is skipped up to
+  // the first non-zero byte or the end of the level, and the header is read there; see
+  // getZeroPaddingOffset().
   ccxx::String readChunkHeader();
   // Makes and reads the chunk whose header was read last; null when no header is pending.
+  // Throws IOException for a container that would be nested deeper than MAX_CHUNK_DEPTH levels;
+  // the next readChunkHeader() then skips that container as a whole.
   ChunkPtr readChunk();
   // Reads up to size bytes of the binary chunk being streamed; 0 outside one.
   size_t readChunkData(ccxx::uint8* dest, size_t size);
@@ -36,15 +46,16 @@ class RIFFAudioFile : public AudioFile {
   void readChunkFinal();
   bool hasMoreData() const;
   bool inChunkData() const { return in_chunk_data_; }
+  // The run of zero bytes that the last readChunkHeader() skipped just before the header it
+  // returned, or before the end of the level when it returned the empty string: its file offset
+  // (-1 when there was none) and its length in bytes (0 when there was none).
+  ccxx::int64 getZeroPaddingOffset() const { return zero_padding_offset_; }
+  ccxx::int64 getZeroPaddingLength() const { return zero_padding_length_; }
   const ccxx::String& getCurrentChunkType() const { return current_chunk_type_; }
   ccxx::uint32 getCurrentChunkLength() const { return current_chunk_length_; }
   // File offset of the header read last by readChunkHeader (-1 before any).
   ccxx::int64 getCurrentChunkOffset() const { return current_chunk_offset_; }
   ccxx::uint32 getChunkDepth() const { return chunk_depth_; }
-  // The run of zero bytes skipped right before the header readChunkHeader returned last (or
-  // before the end of the level); length 0 when there was none.
-  ccxx::int64 getZeroPaddingOffset() const { return zero_padding_offset_; }
-  ccxx::int64 getZeroPaddingLength() const { return zero_padding_length_; }
 
   // Writing. Every write call throws IOException on a file that is not open for writing.
   // Writes the chunk's header and body. A container stays open (one level deeper) until
@@ -100,6 +111,9 @@ class RIFFAudioFile : public AudioFile {
   void completeFactChunk();
   // Closes the reader context opened by the last chunk header, skipping what is left in it.
   void closeOpenChunk();
+  // At the place of a header: skips a run of zero bytes (see readChunkHeader) and records it;
+  // otherwise leaves the reader where it was.
+  void skipZeroPadding();
 
   ccxx::String current_chunk_type_;
   ccxx::uint32 current_chunk_length_;
@@ -107,6 +121,14 @@ class RIFFAudioFile : public AudioFile {
   bool chunk_open_;
   bool in_chunk_data_;
   bool in_container_chunk_;
+  ccxx::int64 zero_padding_offset_ = -1;
+  ccxx::int64 zero_padding_length_ = 0;
+  // Scratch space for scanning zero runs, allocated at the first run: its size bounds the
+  // memory a run takes, however long it is.
+  std::unique_ptr<ccxx::uint8[]> scan_buffer_;
+  // File offset where the body of each container entered ends, its pad byte not counted, so that
+  // the pad byte of an odd container is not taken for zero padding inside it.
+  std::vector<ccxx::int64> level_ends_;
   // The reader's innermost context belongs to a chunk with an empty body. A context limit of 0
   // means "unbounded", so emptiness is kept here.
   bool empty_context_;
@@ -115,8 +137,6 @@ class RIFFAudioFile : public AudioFile {
   // File offset just past the body of the binary chunk being read (without its pad byte), so
   // that the pad byte of an odd body is never delivered as data; -1 outside one.
   ccxx::int64 binary_end_ = -1;
-  ccxx::int64 zero_padding_offset_ = -1;
-  ccxx::int64 zero_padding_length_ = 0;
   // What this file has written of the audio description itself: a fmt chunk, and the file
   // offset of a fact chunk's sample count (-1 when none).
   bool format_written_ = false;
