@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -153,9 +154,12 @@ std::vector<std::string> convertFile(const std::string& input_path, const std::s
   target = targetFormat(*source, options, input_path);
   warnings = layout.notes;
   SampleFormat stored = SampleFormat::fromChunk(layout.format);
-  if (stored.extensible && stored.channel_mask != 0)
-    warnings.push_back("the channel mask " + std::to_string(stored.channel_mask) +
+  if (stored.extensible && stored.channel_mask != 0) {
+    char mask[16];
+    std::snprintf(mask, sizeof mask, "0x%X", static_cast<unsigned>(stored.channel_mask));
+    warnings.push_back(std::string("the channel mask ") + mask +
                        " of the extensible format is not kept: the output is plain PCM");
+  }
 
   std::unique_ptr<ConvertedRIFFFile> output;
   std::unique_ptr<TemporaryFileGuard> guard;
