@@ -364,8 +364,9 @@ TEST(ConversionTest, WiderPcmDecodesLikeSox) {
     RunResult r = runTool({"decode", in, dir.path("ours.wav")});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // sox writes wide stereo as extensible with a channel mask, which plain PCM cannot carry.
-    if (std::string(c.name) == "s24 extensible")
+    if (std::string(c.name) == "s24 extensible") {
       EXPECT_NE(r.err.find("warning: the channel mask 0x3 of the extensible format is not kept"), std::string::npos) << r.err;
+    }
     ASSERT_EQ(runShell("sox -D '" + in + "' -b 16 -e signed-integer '" + dir.path("sox.wav") + "'"), 0);
     std::vector<Piece> our_pieces = walk(readFile(dir.path("ours.wav")));
     std::vector<Piece> their_pieces = walk(readFile(dir.path("sox.wav")));
