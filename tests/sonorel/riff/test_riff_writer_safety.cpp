@@ -1,9 +1,7 @@
 // The RIFF writer when things go wrong or are odd: a chunk whose write throws, writes on a file
 // open for reading, odd lengths, and the fmt and fact chunks of compressed audio.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "ccxx/exception.h"
+#include "ccxx/temp_dir.h"
 #include "sonorel/broadcast/av10_chunk.h"
 #include "sonorel/riff/data_chunk.h"
 #include "sonorel/riff/fact_chunk.h"
@@ -24,7 +23,6 @@
 namespace {
 
 using namespace sonorel;
-namespace fs = std::filesystem;
 using Bytes = std::vector<ccxx::uint8>;
 
 Bytes contents(const std::string& path) {
@@ -34,16 +32,9 @@ Bytes contents(const std::string& path) {
 
 class RIFFWriterSafetyTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("sonorel_writer_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return dir_.file(name); }
 
-  fs::path dir_;
+  TempDir dir_;
 };
 
 ChunkPtr opaque(const char* type, const std::string& data) {
