@@ -4,6 +4,7 @@ set(CCXX_EXTRA_SOURCES
   src/charset_converter.cpp
   src/date_time.cpp
   src/file_name.cpp
+  src/file_temporary.cpp
   src/hex.cpp
   src/stream.cpp
   src/stream_data_reader.cpp

@@ -1,17 +1,23 @@
 #include "conversion.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ccxx/exception.h"
 #include "ccxx/file.h"
-#include "copying_riff_audio_file.h"
+#include "converted_riff_file.h"
+#include "input_layout.h"
+#include "mpeg_source.h"
+#include "pcm_source.h"
 #include "progress_bar.h"
+#include "sample_format.h"
+#include "sonorel/riff/fact_chunk.h"
 #include "sonorel/riff/riff_chunk.h"
 
 namespace sonorel {
@@ -23,8 +29,8 @@ namespace {
 constexpr size_t PUMP_SAMPLES = 32 * 1024;
 constexpr ccxx::uint16 PCM_BITS = 16;
 constexpr ccxx::uint32 BITS_PER_KILOBIT = 1000;
-constexpr size_t BYTES_PER_SAMPLE = 2;
-constexpr mode_t DEFAULT_FILE_MODE = 0666;
+constexpr unsigned MPEG_MAX_CHANNELS = 2;
+const ccxx::uint32 MPEG_SAMPLE_RATES[] = {32000, 44100, 48000};
 
 // The temporary file being written, removed if the process is interrupted. A fixed array, since a
 // signal handler may only touch what needs no allocation.
@@ -62,83 +68,173 @@ class TemporaryFileGuard {
   bool committed_ = false;
 };
 
-AudioFormat targetFormat(const AudioFormat& source, const ConversionOptions& options) {
-  if (options.target == ENCODING_PCM16)
-    return AudioFormat(ENCODING_PCM16, source.getChannels(), source.getSampleRate(), PCM_BITS, 0);
-  if (source.getEncoding() != ENCODING_PCM16)
-    throw ccxx::IOException("input is not 16-bit PCM");
-  // Checked here so that the message is ours and the codec library prints nothing.
-  ccxx::uint32 rate = source.getSampleRate();
-  if (rate != 32000 && rate != 44100 && rate != 48000)
-    throw ccxx::IOException("MPEG-1 audio needs a sample rate of 32000, 44100 or 48000 Hz, not " +
-                            std::to_string(rate));
-  if (source.getChannels() > 2)
-    throw ccxx::IOException("MPEG-1 audio holds one or two channels, not " +
-                            std::to_string(source.getChannels()));
-  return AudioFormat(options.target, source.getChannels(), source.getSampleRate(), PCM_BITS,
-                     options.bitrate_kbps * BITS_PER_KILOBIT);
+std::string folderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string temporaryPathFor(const std::string& output) {
-  return output + ".part" + std::to_string(getpid());
+std::string baseNameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::unique_ptr<AudioSource> openSource(ccxx::File& file, const InputLayout& layout) {
+  SampleFormat format = SampleFormat::fromChunk(layout.format);
+  if (format.kind == SampleFormat::MPEG)
+    return std::make_unique<MPEGSource>(file, layout.data_offset, layout.data_length);
+  return std::make_unique<PCMSource>(file, layout.data_offset, layout.data_length, format);
+}
+
+// The format written: 16-bit PCM, or MPEG audio after checking what MPEG-1 can carry.
+AudioFormat targetFormat(const AudioSource& source, const ConversionOptions& options,
+                         const std::string& input) {
+  if (source.getChannels() == 0 || source.getSampleRate() == 0)
+    throw ConversionError(input, "the format chunk gives no channels or no sample rate");
+  if (options.target == ENCODING_PCM16)
+    return AudioFormat(ENCODING_PCM16, source.getChannels(), source.getSampleRate(), PCM_BITS, 0);
+  ccxx::uint32 rate = source.getSampleRate();
+  if (std::find(std::begin(MPEG_SAMPLE_RATES), std::end(MPEG_SAMPLE_RATES), rate) ==
+      std::end(MPEG_SAMPLE_RATES))
+    throw ConversionError(input, "MPEG-1 audio needs a sample rate of 32000, 44100 or 48000 Hz, not " +
+                                     std::to_string(rate));
+  if (source.getChannels() > MPEG_MAX_CHANNELS)
+    throw ConversionError(input, "MPEG-1 audio holds one or two channels, not " +
+                                     std::to_string(source.getChannels()));
+  std::vector<unsigned> rates = validBitrates(options.target, source.getChannels());
+  if (std::find(rates.begin(), rates.end(), options.bitrate_kbps) == rates.end())
+    throw ConversionError(input,
+                          "--bitrate " + std::to_string(options.bitrate_kbps) + " is not possible for " +
+                              (source.getChannels() == 1 ? "mono" : "stereo") +
+                              " MPEG-1 Layer " +
+                              (options.target == ENCODING_MPEG1_LAYER2 ? "II" : "III") +
+                              "; valid rates: " + bitrateList(rates),
+                          true);
+  return AudioFormat(options.target, source.getChannels(), rate, PCM_BITS,
+                     options.bitrate_kbps * BITS_PER_KILOBIT);
 }
 
 }  // namespace
 
-void convertFile(const std::string& input_path, const std::string& output_path,
-                 const ConversionOptions& options) {
-  CopyingRIFFAudioFile input{ccxx::String(input_path)};
-  input.open(ccxx::IO_READ);
-  std::vector<ChunkPtr> before;
-  std::vector<ChunkPtr> after;
-  ccxx::uint32 data_length = 0;
-  input.collectChunks(before, after, data_length);
-  AudioFormat source = input.readAudioDataInitial();
-  AudioFormat target = targetFormat(source, options);
-  if (source.getChannels() == 0 || source.getSampleRate() == 0)
-    throw ccxx::IOException("the format chunk gives no channels or no sample rate");
+std::vector<unsigned> validBitrates(Encoding target, unsigned channels) {
+  if (target == ENCODING_MPEG1_LAYER3)
+    return {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+  if (target != ENCODING_MPEG1_LAYER2) return {};
+  // Layer II leaves out the lowest rates for two channels and the highest for one.
+  if (channels == 1) return {32, 48, 56, 64, 80, 96, 112, 128, 160, 192};
+  if (channels == 2) return {64, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+  return {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+}
 
-  std::string temporary = temporaryPathFor(output_path);
-  TemporaryFileGuard guard(temporary);
-  {
-    RIFFAudioFile output{ccxx::String(temporary)};
-    output.open(ccxx::IO_WRITE);
-    output.writeChunk(ChunkPtr(new RIFFChunk()));
-    for (const ChunkPtr& chunk : before) output.writeChunk(chunk);
-    output.setChunksAfterAudioData(after);
-    output.writeAudioDataInitial(target);
+std::string bitrateList(const std::vector<unsigned>& rates) {
+  std::string text;
+  for (unsigned rate : rates) text += (text.empty() ? "" : ", ") + std::to_string(rate);
+  return text;
+}
 
-    // PCM input shows progress in bytes of its data chunk; compressed input in seconds decoded.
-    bool pcm_input = source.getEncoding() == ENCODING_PCM16;
-    ProgressBar progress(options.show_progress,
-                         options.target == ENCODING_PCM16 ? "decoding" : "encoding");
-    std::vector<ccxx::int16> samples(PUMP_SAMPLES);
-    ccxx::uint64 total_samples = 0;
-    for (;;) {
-      size_t n = input.readAudioData(samples.data(), samples.size());
-      if (n == 0) break;
+std::string temporaryPrefix(const std::string& output) {
+  return "." + baseNameOf(output) + ".sonorel-";
+}
+
+std::vector<std::string> convertFile(const std::string& input_path, const std::string& output_path,
+                                     const ConversionOptions& options) {
+  // Everything about the input is settled before anything is created.
+  std::vector<std::string> warnings;
+  InputLayout layout;
+  ccxx::File input{ccxx::String(input_path)};
+  std::unique_ptr<AudioSource> source;
+  AudioFormat target;
+  try {
+    layout = InputLayout::read(input_path);
+    input.open(ccxx::IO_READ);
+    source = openSource(input, layout);
+  } catch (const ccxx::Exception& e) {
+    throw ConversionError(input_path, e.what());
+  }
+  target = targetFormat(*source, options, input_path);
+  warnings = layout.notes;
+  SampleFormat stored = SampleFormat::fromChunk(layout.format);
+  if (stored.extensible && stored.channel_mask != 0) {
+    char mask[16];
+    std::snprintf(mask, sizeof mask, "0x%X", static_cast<unsigned>(stored.channel_mask));
+    warnings.push_back(std::string("the channel mask ") + mask +
+                       " of the extensible format is not kept: the output is plain PCM");
+  }
+
+  std::unique_ptr<ConvertedRIFFFile> output;
+  std::unique_ptr<TemporaryFileGuard> guard;
+  std::string temporary;
+  try {
+    std::unique_ptr<ccxx::File> file = ccxx::File::createTemporary(
+        ccxx::String(folderOf(output_path)), ccxx::String(temporaryPrefix(output_path)),
+        ccxx::Permissions::ALL_READ_WRITE);
+    temporary = file->getPath().str();
+    guard = std::make_unique<TemporaryFileGuard>(temporary);
+    output = std::make_unique<ConvertedRIFFFile>(std::move(file), input);
+    output->writeChunk(ChunkPtr(new RIFFChunk()));
+    output->writeSegments(layout.before_format);
+    // 16-bit PCM that stays 16-bit PCM keeps its fmt chunk as it was; any other gets a new one.
+    SampleFormat stored_format = SampleFormat::fromChunk(layout.format);
+    bool same_audio = target.getEncoding() == ENCODING_PCM16 && !stored_format.extensible &&
+                      stored_format.kind == SampleFormat::PCM_INTEGER && stored_format.bits == PCM_BITS;
+    if (same_audio) {
+      output->writeSegment(layout.format_chunk);
+    } else {
+      output->writeChunk(RIFFAudioFile::makeFormatChunk(target));
+    }
+    if (target.getEncoding() != ENCODING_PCM16) output->writeChunk(ChunkPtr(new FactChunk()));
+    output->writeSegments(layout.before_data);
+    output->setSegmentsAfterAudioData(layout.after_data);
+    output->writeAudioDataInitial(target);
+  } catch (const ccxx::Exception& e) {
+    throw ConversionError(output_path, e.what());
+  }
+
+  ProgressBar progress(options.show_progress,
+                       options.target == ENCODING_PCM16 ? "decoding" : "encoding");
+  std::vector<ccxx::int16> samples(PUMP_SAMPLES);
+  ccxx::uint64 total_values = 0;
+  bool pcm_input = SampleFormat::fromChunk(layout.format).kind != SampleFormat::MPEG;
+  for (;;) {
+    size_t n = 0;
+    try {
+      n = source->read(samples.data(), samples.size());
+    } catch (const ccxx::Exception& e) {
+      throw ConversionError(input_path, e.what());
+    }
+    if (n == 0) break;
+    try {
       size_t taken = 0;
       while (taken < n) {
-        size_t t = output.writeAudioData(samples.data() + taken, n - taken);
+        size_t t = output->writeAudioData(samples.data() + taken, n - taken);
         if (t == 0) throw ccxx::IOException("the encoder took no samples");
         taken += t;
       }
-      total_samples += n;
-      double seconds = static_cast<double>(total_samples) / source.getChannels() /
-                       source.getSampleRate();
-      progress.update(total_samples * BYTES_PER_SAMPLE, pcm_input ? data_length : 0, seconds);
+    } catch (const ccxx::Exception& e) {
+      throw ConversionError(output_path, e.what());
     }
-    output.writeAudioDataFinal();
-    output.close();
-    progress.finish();
+    total_values += n;
+    double seconds = static_cast<double>(total_values) / source->getChannels() / source->getSampleRate();
+    progress.update(static_cast<ccxx::uint64>(source->getBytesUsed()),
+                    pcm_input ? static_cast<ccxx::uint64>(layout.data_length) : 0, seconds);
   }
-  // The library creates files readable by their owner only; a converted file gets the usual
-  // permissions of a new file instead.
-  mode_t mask = umask(0);
-  umask(mask);
-  chmod(temporary.c_str(), DEFAULT_FILE_MODE & ~mask);
-  ccxx::File::rename(ccxx::String(temporary), ccxx::String(output_path));
-  guard.commit();
+  try {
+    output->writeAudioDataFinal();
+    if (layout.trailing_length > 0) {
+      output->copyRawBytes(layout.trailing_offset, layout.trailing_length);
+      warnings.push_back("copied the " + std::to_string(layout.trailing_length) +
+                         " bytes after the end of the RIFF chunk as they are");
+    }
+    output->close();
+    output.reset();
+    progress.finish();
+    ccxx::File::rename(ccxx::String(temporary), ccxx::String(output_path));
+  } catch (const ccxx::Exception& e) {
+    throw ConversionError(output_path, e.what());
+  }
+  guard->commit();
+  warnings.insert(warnings.end(), source->getWarnings().begin(), source->getWarnings().end());
+  return warnings;
 }
 
 }  // namespace tool

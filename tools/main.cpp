@@ -1,5 +1,6 @@
 // sonorel: shows what is inside broadcast WAV files and converts their audio without losing their
 // metadata.
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -62,8 +63,12 @@ int runInfo(const std::vector<std::string>& files, bool json) {
 int runConversion(const std::string& input, const std::string& output,
                   const sonorel::tool::ConversionOptions& options) {
   try {
-    sonorel::tool::convertFile(input, output, options);
+    for (const std::string& warning : sonorel::tool::convertFile(input, output, options))
+      reportFailure(input, "warning: " + warning);
     return EXIT_OK;
+  } catch (const sonorel::tool::ConversionError& e) {
+    reportFailure(e.getPath(), e.what());
+    return e.isUsageError() ? EXIT_USAGE : EXIT_FAILED;
   } catch (const std::exception& e) {
     reportFailure(input, e.what());
     return EXIT_FAILED;
@@ -102,8 +107,13 @@ int main(int argc, char** argv) {
 
   std::string decode_in;
   std::string decode_out;
+  const std::string conversion_note =
+      ". Every other chunk is copied byte for byte and in its place. The output is written to a "
+      "temporary file named .OUT.sonorel-XXXXXX beside OUT and renamed to OUT when complete; such "
+      "a file left behind comes from a run that was killed and can be deleted.";
   CLI::App* decode = app.add_subcommand(
-      "decode", "Write the audio of a WAV file (PCM or MPEG audio) as 16-bit PCM");
+      "decode", "Write the audio of a WAV file (8-, 16-, 24- or 32-bit integer or float PCM, or "
+                "MPEG audio) as 16-bit PCM" + conversion_note);
   decode->add_option("IN", decode_in, "Input WAV file")->required();
   decode->add_option("OUT", decode_out, "Output WAV file")->required();
   decode->add_flag("-q,--quiet", quiet, "No progress bar");
@@ -113,14 +123,16 @@ int main(int argc, char** argv) {
   std::string codec;
   unsigned bitrate = 0;
   CLI::App* encode = app.add_subcommand(
-      "encode", "Write the audio of a 16-bit PCM WAV file as MPEG audio in a WAV file");
-  encode->add_option("IN", encode_in, "Input WAV file (16-bit PCM)")->required();
+      "encode", "Write the audio of a WAV file (PCM of any width, or MPEG audio) as MPEG-1 audio "
+                "in a WAV file" + conversion_note);
+  encode->add_option("IN", encode_in, "Input WAV file")->required();
   encode->add_option("OUT", encode_out, "Output WAV file")->required();
   encode->add_option("--codec", codec, "mp2 (MPEG-1 Layer II) or mp3 (Layer III)")
       ->required()
       ->check(CLI::IsMember({"mp2", "mp3"}));
-  encode->add_option("--bitrate", bitrate, "Bit rate in kbit/s (default: 192 for mp2, 128 for mp3)")
-      ->check(CLI::Range(8u, 448u));
+  encode->add_option("--bitrate", bitrate,
+                     "Bit rate in kbit/s (default: 192 for mp2, 128 for mp3). mp2: 32 to 384 "
+                     "(mono up to 192, stereo from 64); mp3: 32 to 320");
   encode->add_flag("-q,--quiet", quiet, "No progress bar");
 
   try {
@@ -144,5 +156,14 @@ int main(int argc, char** argv) {
   bool mp2 = codec == "mp2";
   options.target = mp2 ? sonorel::ENCODING_MPEG1_LAYER2 : sonorel::ENCODING_MPEG1_LAYER3;
   options.bitrate_kbps = bitrate != 0 ? bitrate : (mp2 ? DEFAULT_MP2_KBPS : DEFAULT_MP3_KBPS);
+  // A rate the codec never takes is refused before any file is touched; one that only the
+  // input's channel count rules out is refused once the input is read.
+  std::vector<unsigned> rates = sonorel::tool::validBitrates(options.target, 0);
+  if (std::find(rates.begin(), rates.end(), options.bitrate_kbps) == rates.end()) {
+    std::cerr << "sonorel: --bitrate " << options.bitrate_kbps << " is not a bit rate of "
+              << (mp2 ? "MPEG-1 Layer II" : "MPEG-1 Layer III")
+              << "; valid rates: " << sonorel::tool::bitrateList(rates) << std::endl;
+    return EXIT_USAGE;
+  }
   return runConversion(encode_in, encode_out, options);
 }

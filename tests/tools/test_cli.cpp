@@ -155,20 +155,14 @@ TEST(CliTest, ConversionsKeepEveryMetadataChunkInPlace) {
     std::vector<RawChunk> in = metadataChunks(s.input);
     std::vector<RawChunk> out = metadataChunks(s.output);
     ASSERT_EQ(chunkTypes(out), chunkTypes(in));
-    for (size_t i = 0; i < in.size(); ++i) {
-      // Odd bodies gain their pad byte inside the chunk; nothing else may change.
-      Bytes expected = in[i].body;
-      if (expected.size() % 2) expected.push_back(0);
-      Bytes got = out[i].body;
-      if (got.size() % 2) got.push_back(0);
-      EXPECT_EQ(got, expected) << in[i].type;
-    }
+    for (size_t i = 0; i < in.size(); ++i) EXPECT_EQ(out[i].body, in[i].body) << in[i].type;
     std::vector<RawChunk> all = rawChunks(s.output);
     ASSERT_FALSE(all.empty());
     std::vector<std::string> in_types = chunkTypes(rawChunks(s.input));
     std::vector<std::string> out_types = chunkTypes(all);
-    // fmt and data keep their places among the other chunks.
+    // fmt and data keep their places among the other chunks; MPEG audio has its fact chunk.
     in_types.erase(std::remove(in_types.begin(), in_types.end(), "fact"), in_types.end());
+    out_types.erase(std::remove(out_types.begin(), out_types.end(), "fact"), out_types.end());
     EXPECT_EQ(out_types, in_types);
     for (const RawChunk& c : all) {
       if (c.type == "fmt ") {
@@ -196,8 +190,6 @@ TEST(CliTest, FailedConversionLosesNothing) {
   const Case cases[] = {
       {"no data chunk", {"decode", fixture("missing_data.wav"), out}, "no audio data found"},
       {"missing input", {"decode", dir.path("absent.wav"), out}, ""},
-      {"encode needs PCM", {"encode", example("traffic_bed.wav"), out, "--codec", "mp2"},
-       "input is not 16-bit PCM"},
       {"rate the codec refuses", {"encode", example("weather_promo.wav"), out, "--codec", "mp2"},
        "MPEG-1 audio needs a sample rate of 32000, 44100 or 48000 Hz, not 8000"},
   };

@@ -55,6 +55,18 @@ class File : public Stream {
   bool isReadable() const override { return isOpen() && readable_; }
   bool isWritable() const override { return isOpen() && writable_; }
 
+  // Gives the open file these permissions, on the open handle itself (POSIX: fchmod; Windows:
+  // only whether the owner may write). Throws IOException naming the path.
+  void setPermissions(Permissions permissions);
+
+  // Creates a new, empty file named prefix followed by six random letters and digits in the
+  // folder (empty: the current folder), open for reading and writing. The file is created
+  // exclusively and never through a symbolic link, so a name planted in a shared folder is never
+  // followed or reused; it starts readable by its owner only and then gets the given permissions,
+  // less the process's umask. Throws IOException when no name could be created.
+  static std::unique_ptr<File> createTemporary(const String& folder, const String& prefix,
+                                               Permissions permissions = Permissions::DEFAULT);
+
   // Renames (moves) a file, replacing an existing target.
   static void rename(const String& from, const String& to);
   static void remove(const String& path);

@@ -45,7 +45,8 @@ void File::open(IOMode mode, FileOpenMode openMode, Permissions permissions) {
     default: throw IOException("invalid I/O mode");
   }
   switch (openMode) {
-    case FO_CREATE: flags |= O_CREAT | O_EXCL; break;
+    // A new file is never created through a symbolic link.
+    case FO_CREATE: flags |= O_CREAT | O_EXCL | O_NOFOLLOW; break;
     case FO_OPEN: break;
     case FO_OPEN_OR_CREATE: flags |= O_CREAT; break;
     // A file opened for reading only is never emptied.
@@ -129,6 +130,14 @@ void File::setSize(int64 size) {
   if (size < 0) throw IOException("negative file size");
   if (::ftruncate(handle_->fd, static_cast<off_t>(size)) != 0)
     fail("cannot set the size of file", path_, errno);
+}
+
+void File::setPermissions(Permissions permissions) {
+  if (!isOpen()) throw IOException("file \"" + path_.str() + "\" is not open");
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(handle_->fd, static_cast<mode_t>(permissions.getMask()) & ~mask) != 0)
+    fail("cannot set the permissions of file", path_, errno);
 }
 
 void File::close(IOMode mode) {

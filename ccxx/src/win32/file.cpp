@@ -138,6 +138,21 @@ void File::setSize(int64 size) {
   SetFilePointerEx(handle_->handle, saved, nullptr, FILE_BEGIN);
 }
 
+void File::setPermissions(Permissions permissions) {
+  if (!isOpen()) throw IOException("file \"" + path_.str() + "\" is not open");
+  FILE_BASIC_INFO info{};
+  if (!GetFileInformationByHandleEx(handle_->handle, FileBasicInfo, &info, sizeof info))
+    fail("cannot set the permissions of file", path_, GetLastError());
+  if (permissions.isUserWritable()) {
+    info.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  } else {
+    info.FileAttributes |= FILE_ATTRIBUTE_READONLY;
+  }
+  if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  if (!SetFileInformationByHandle(handle_->handle, FileBasicInfo, &info, sizeof info))
+    fail("cannot set the permissions of file", path_, GetLastError());
+}
+
 void File::close(IOMode mode) {
   if (!handle_) return;
   if (mode == IO_READ || mode == IO_READ_WRITE) readable_ = false;

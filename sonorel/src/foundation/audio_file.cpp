@@ -3,6 +3,7 @@
 #include "sonorel/foundation/audio_file.h"
 
 #include <algorithm>
+#include <vector>
 #include <climits>
 
 #include "ccxx/exception.h"
@@ -22,6 +23,8 @@ namespace {
 // The largest single raw read, so that a count always fits a signed 32-bit result.
 constexpr int64 MAX_RAW_READ = INT32_MAX;
 constexpr size_t BYTES_PER_SAMPLE = 2;
+// Room for the largest header frame an encoder writes over the start of its stream.
+constexpr size_t MAX_STREAM_HEADER = 8192;
 }  // namespace
 
 AudioFile::AudioFile(ccxx::File* file)
@@ -129,7 +132,7 @@ void AudioFile::limitReaderToFile() {
 int64 AudioFile::getSize() const { return file_->getSize(); }
 
 const AudioFormat& AudioFile::readAudioDataInitial() {
-  if (!isReadable()) throw IOException("");
+  if (!isReadable()) throw IOException("file is not open for reading");
   if (!audio_io_initiated_) {
     startReadAudioData(audio_format_);
     audio_io_initiated_ = true;
@@ -173,7 +176,7 @@ AudioDecoder& AudioFile::decoder() {
 }
 
 size_t AudioFile::decodePCM16(AudioDecoder& decoder, int16* dest, size_t count) {
-  if (!isReadable()) throw IOException("");
+  if (!isReadable()) throw IOException("file is not open for reading");
   size_t total = 0;
   while (count != 0) {
     ccxx::uint32 request = static_cast<ccxx::uint32>(
@@ -202,8 +205,9 @@ size_t AudioFile::decodePCM16(AudioDecoder& decoder, int16* dest, size_t count) 
 }
 
 void AudioFile::writeAudioDataInitial(const AudioFormat& format) {
-  if (!isWritable()) throw IOException("");
+  if (!isWritable()) throw IOException("file is not open for writing");
   audio_format_ = format;
+  values_written_ = 0;
   startWriteAudioData();
   audio_data_offset_ = getWriter().getCumulativeOffset();
   audio_io_initiated_ = true;
@@ -212,11 +216,13 @@ void AudioFile::writeAudioDataInitial(const AudioFormat& format) {
 }
 
 size_t AudioFile::writeAudioData(const int16* src, size_t count) {
+  if (!isWritable()) throw IOException("file is not open for writing");
   if (!audio_io_initiated_) throw IOException("audio data writing not initiated");
   if (audio_format_.getEncoding() == ENCODING_PCM16) {
     ccxx::StreamDataWriter& writer = getWriter();
     writer << ccxx::SetEndianness(ccxx::ENDIAN_LITTLE);
     writer.write(src, count);
+    values_written_ += count;
     return count;
   }
   if (!encoder_) {
@@ -224,8 +230,16 @@ size_t AudioFile::writeAudioData(const int16* src, size_t count) {
     made->open(audio_format_);
     encoder_ = std::move(made);
   }
-  return encodePCM16(*encoder_, src, count);
+  size_t taken = encodePCM16(*encoder_, src, count);
+  values_written_ += taken;
+  return taken;
 }
+
+ccxx::uint64 AudioFile::getSampleFramesWritten() const {
+  return audio_format_.getChannels() == 0 ? 0 : values_written_ / audio_format_.getChannels();
+}
+
+int64 AudioFile::getReadPosition() const { return reader_ ? reader_->getCumulativeOffset() : 0; }
 
 size_t AudioFile::writeAudioData(ccxx::ShortBuffer& buffer) {
   size_t n = writeAudioData(buffer.getPointer(), buffer.getRemaining());
@@ -241,7 +255,7 @@ void AudioFile::writeInternalBuffer() {
 }
 
 size_t AudioFile::encodePCM16(AudioEncoder& encoder, const int16* src, size_t count) {
-  if (!isWritable()) throw IOException("");
+  if (!isWritable()) throw IOException("file is not open for writing");
   size_t total = 0;
   while (count != 0) {
     bool more = encoder.out(internal_buffer_);
@@ -262,6 +276,7 @@ size_t AudioFile::encodePCM16(AudioEncoder& encoder, const int16* src, size_t co
 }
 
 void AudioFile::writeAudioDataFinal() {
+  if (!isWritable()) throw IOException("file is not open for writing");
   if (!audio_io_initiated_) throw IOException("audio data writing not initiated");
   if (audio_format_.getEncoding() != ENCODING_PCM16 && encoder_) {
     encoder_->flush();
@@ -273,10 +288,24 @@ void AudioFile::writeAudioDataFinal() {
       }
       if (!more) break;
     }
+    writeStreamHeader(*encoder_);
   }
   getWriter().flush();
   finishWriteAudioData();
   getWriter().flush();
+}
+
+void AudioFile::writeStreamHeader(AudioEncoder& encoder) {
+  std::vector<uint8> header(MAX_STREAM_HEADER);
+  ccxx::uint32 n = encoder.getStreamHeader(header.data(), static_cast<ccxx::uint32>(header.size()));
+  ccxx::StreamDataWriter& writer = getWriter();
+  int64 end = writer.getOffset();
+  int64 context_start = writer.getCumulativeOffset() - end;
+  // Only over bytes the stream itself wrote, never over what precedes the audio.
+  if (n == 0 || audio_data_offset_ < context_start || audio_data_offset_ + n > context_start + end) return;
+  writer.setOffset(audio_data_offset_ - context_start);
+  writer.write(header.data(), n);
+  writer.setOffset(end);
 }
 
 void AudioFile::moveReaderTo(int64 absolute) {
@@ -290,7 +319,7 @@ void AudioFile::moveReaderTo(int64 absolute) {
 }
 
 void AudioFile::seekAudioData(ccxx::uint32 milliseconds) {
-  if (!isReadable()) throw IOException("");
+  if (!isReadable()) throw IOException("file is not open for reading");
   if (!audio_io_initiated_) throw IOException("audio data reading not initiated");
   ccxx::uint32 samples = audio_format_.timeToSamples(milliseconds);
   if (audio_format_.getEncoding() == ENCODING_PCM16) {
@@ -323,6 +352,7 @@ size_t AudioFile::readRawData(ccxx::ByteBuffer& buffer) {
 }
 
 size_t AudioFile::writeRawData(const uint8* src, size_t size) {
+  if (!isWritable()) throw IOException("file is not open for writing");
   getWriter().write(src, size);
   return size;
 }

@@ -13,6 +13,9 @@ namespace sonorel {
 
 namespace {
 mpg123_handle* asHandle(void* handle) { return static_cast<mpg123_handle*>(handle); }
+// mpg123's resync limit for "until the end of the stream".
+constexpr long UNLIMITED_RESYNC = -1;
+constexpr size_t BYTES_PER_VALUE = 2;
 }  // namespace
 
 MPEG1AudioDecoder::MPEG1AudioDecoder() = default;
@@ -23,7 +26,11 @@ void MPEG1AudioDecoder::open() {
   if (handle_ != nullptr) return;
   mpg123_handle* handle = mpg123_new(nullptr, nullptr);
   if (handle == nullptr) throw ccxx::IOException(mpg123_strerror(nullptr));
-  if (mpg123_open_feed(handle) != MPG123_OK) {
+  // Corrupt bytes inside a stream are skipped however many there are, and mpg123's own messages
+  // stay off the application's stderr.
+  if (mpg123_param(handle, MPG123_RESYNC_LIMIT, UNLIMITED_RESYNC, 0) != MPG123_OK ||
+      mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0) != MPG123_OK ||
+      mpg123_open_feed(handle) != MPG123_OK) {
     ccxx::IOException failure(mpg123_strerror(handle));
     mpg123_delete(handle);
     throw failure;
@@ -72,6 +79,38 @@ bool MPEG1AudioDecoder::out(ccxx::uint8* dest, ccxx::uint32 size, ccxx::uint32* 
     }
   }
   return true;
+}
+
+bool MPEG1AudioDecoder::decodeFrame(Frame& frame) {
+  requireOpen();
+  for (;;) {
+    off_t number = 0;
+    unsigned char* audio = nullptr;
+    size_t bytes = 0;
+    int rc = mpg123_decode_frame(asHandle(handle_), &number, &audio, &bytes);
+    if (rc == MPG123_NEW_FORMAT) {
+      captureFormat();
+      if (!pcm16_) throw ccxx::IOException("Unsupported encoding");
+      continue;
+    }
+    if (rc == MPG123_NEED_MORE || rc == MPG123_DONE) return false;
+    if (rc != MPG123_OK) throwError();
+    mpg123_frameinfo info{};
+    if (mpg123_info(asHandle(handle_), &info) != MPG123_OK) throwError();
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_getformat(asHandle(handle_), &rate, &channels, &encoding) != MPG123_OK) throwError();
+    frame.offset = static_cast<ccxx::int64>(mpg123_framepos(asHandle(handle_)));
+    frame.size = static_cast<ccxx::uint32>(info.framesize > 0 ? info.framesize : 0);
+    frame.sample_rate = static_cast<ccxx::uint32>(rate);
+    frame.channels = static_cast<ccxx::uint16>(channels);
+    frame.layer = static_cast<ccxx::uint8>(info.layer);
+    // mpg123 hands out whole 16-bit values of its own, suitably aligned buffer.
+    frame.pcm = reinterpret_cast<const ccxx::int16*>(audio);
+    frame.values = audio == nullptr ? 0 : bytes / BYTES_PER_VALUE;
+    return true;
+  }
 }
 
 ccxx::int64 MPEG1AudioDecoder::seek(ccxx::uint32 sample) {

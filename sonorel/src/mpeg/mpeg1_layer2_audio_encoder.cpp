@@ -23,6 +23,8 @@ MPEG1Layer2AudioEncoder::~MPEG1Layer2AudioEncoder() { close(); }
 void MPEG1Layer2AudioEncoder::open(const AudioFormat& format) {
   twolame_options* options = twolame_init();
   if (options == nullptr) throw ccxx::IOException("twolame_init() failed");
+  // TwoLAME reports on stderr above verbosity 0; failures reach the caller as exceptions instead.
+  twolame_set_verbosity(options, 0);
   twolame_set_in_samplerate(options, static_cast<int>(format.getSampleRate()));
   twolame_set_out_samplerate(options, static_cast<int>(format.getSampleRate()));
   // TwoLAME keeps its default channel count when it refuses one; PCM laid out for another count

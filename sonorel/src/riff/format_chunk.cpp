@@ -7,6 +7,7 @@
 #include "ccxx/log.h"
 #include "sonorel/riff/mpeg1_format_extension.h"
 #include "sonorel/riff/mpeg1_layer3_format_extension.h"
+#include "sonorel/riff/extensible_format_extension.h"
 
 #define LOG_SOURCE "format_chunk"
 
@@ -19,6 +20,7 @@ using ccxx::uint32;
 namespace {
 
 constexpr unsigned BITS_PER_BYTE_SHIFT = 3;
+constexpr ccxx::uint16 PCM16_BITS = 16;
 
 }  // namespace
 
@@ -71,6 +73,8 @@ std::unique_ptr<FormatExtension> FormatChunk::buildExtension(uint16 tag) {
       return std::make_unique<MPEG1FormatExtension>();
     case FORMAT_MPEG_LAYER3:
       return std::make_unique<MPEG1Layer3FormatExtension>();
+    case FORMAT_EXTENSIBLE:
+      return std::make_unique<ExtensibleFormatExtension>();
     default:
       return nullptr;
   }
@@ -108,7 +112,18 @@ uint16 FormatChunk::encodingToTag(Encoding encoding) {
   }
 }
 
-Encoding FormatChunk::getEncoding() const { return tagToEncoding(format_tag_); }
+Encoding FormatChunk::getEncoding() const {
+  uint16 tag = format_tag_;
+  if (tag == FORMAT_EXTENSIBLE) {
+    auto* extensible = dynamic_cast<const ExtensibleFormatExtension*>(extension_.get());
+    tag = extensible != nullptr ? extensible->getSubFormatTag() : FORMAT_UNKNOWN;
+    if (tag != FORMAT_PCM) return ENCODING_UNSUPPORTED;
+  }
+  // A width of 0 states nothing and is taken as 16 bits, as it always was.
+  if (tag == FORMAT_PCM && bits_per_sample_ != PCM16_BITS && bits_per_sample_ != 0)
+    return ENCODING_UNSUPPORTED;
+  return tagToEncoding(tag);
+}
 
 void FormatChunk::setEncoding(Encoding encoding) { format_tag_ = encodingToTag(encoding); }
 
@@ -220,6 +235,8 @@ const char* FormatChunk::getFormatTagName(uint16 tag) {
       return "Dolby AC2";
     case FORMAT_MPEG:
       return "MPEG";
+    case FORMAT_EXTENSIBLE:
+      return "Extensible";
     default:
       return "Unknown";
   }

@@ -51,7 +51,8 @@ void OpaqueChunk::write(ccxx::DataWriter& writer) {
   size_t from_data = std::min(length, data_.getLength());
   if (from_data) writer.write(data_.getData(), from_data);
   if (length > from_data) writer.skip(static_cast<int64>(length - from_data));
-  writer.align(2);
+  // No pad byte here: it belongs after the chunk, outside its length, and the file writer puts
+  // it there.
 }
 
 void OpaqueChunk::dump(std::ostream& os, unsigned indent) const {

@@ -17,6 +17,8 @@
 #include "sonorel/riff/fact_chunk.h"
 #include "sonorel/riff/format_chunk.h"
 #include "sonorel/riff/list_chunk.h"
+#include "sonorel/riff/mpeg1_format_extension.h"
+#include "sonorel/riff/mpeg1_layer3_format_extension.h"
 #include "sonorel/riff/opaque_chunk.h"
 #include "sonorel/riff/riff_chunk.h"
 #include "sonorel/broadcast/waveform_chunk.h"
@@ -33,9 +35,17 @@ namespace {
 constexpr int64 PAD_BOUNDARY = 2;
 // Offset of the length field from the start of a chunk header.
 constexpr int64 LENGTH_FIELD_OFFSET = Chunk::HEADER_LENGTH_OFFSET;
-// Block align written for compressed encodings, whose frames are not a fixed number of bytes.
+// Block align written for compressed encodings without a frame rule.
 constexpr ccxx::uint16 COMPRESSED_BLOCK_ALIGN = 4;
 constexpr ccxx::uint16 BITS_PER_BYTE = 8;
+// Layer III streams are read byte by byte: their frames vary with the padding slot.
+constexpr ccxx::uint16 LAYER3_BLOCK_ALIGN = 1;
+constexpr ccxx::uint16 LAYER3_FRAMES_PER_BLOCK = 1;
+// The decoder delay that Layer III format chunks conventionally state.
+constexpr ccxx::uint16 LAYER3_CODEC_DELAY = 1393;
+// Layer I frames are made of 4-byte slots.
+constexpr ccxx::uint32 LAYER1_SLOT_BYTES = 4;
+constexpr ccxx::uint32 LAYER1_SLOTS_FACTOR = 12;
 // Zero runs are scanned in pieces that start small, so that a short run costs a few bytes of the
 // reader's buffer, and grow to a bound, so that a run of gigabytes takes no more memory.
 constexpr size_t ZERO_SCAN_FIRST_PIECE = 64;
@@ -45,6 +55,21 @@ constexpr size_t ZERO_SCAN_MAX_PIECE = 64 * 1024;
 ccxx::uint16 blockAlignFor(const AudioFormat& format) {
   if (format.getEncoding() != ENCODING_PCM16) return COMPRESSED_BLOCK_ALIGN;
   return static_cast<ccxx::uint16>(format.getChannels() * format.getBitsPerSample() / BITS_PER_BYTE);
+}
+
+// The largest frame of an MPEG-1 Layer I or II stream in bytes (a padding slot counted), which
+// is what peers expect as the block align.
+ccxx::uint16 mpegFrameBytes(const AudioFormat& format) {
+  ccxx::uint64 bitrate = format.getEncodedBitrate();
+  ccxx::uint64 rate = format.getSampleRate();
+  if (bitrate == 0 || rate == 0) return COMPRESSED_BLOCK_ALIGN;
+  ccxx::uint64 bytes;
+  if (format.getEncoding() == ENCODING_MPEG1_LAYER1) {
+    bytes = (LAYER1_SLOTS_FACTOR * bitrate / rate + 1) * LAYER1_SLOT_BYTES;
+  } else {
+    bytes = AudioFormat::MPEG_FRAME_SIZE_FACTOR * bitrate / rate + 1;
+  }
+  return static_cast<ccxx::uint16>(std::min<ccxx::uint64>(bytes, UINT16_MAX));
 }
 }  // namespace
 
@@ -81,6 +106,9 @@ void RIFFAudioFile::rewind() {
   current_chunk_length_ = 0;
   current_chunk_offset_ = -1;
   chunk_depth_ = 0;
+  binary_end_ = -1;
+  format_written_ = false;
+  fact_count_offset_ = -1;
 }
 
 ChunkPtr RIFFAudioFile::makeChunk(const String& type, uint32 length) {
@@ -103,17 +131,23 @@ ChunkPtr RIFFAudioFile::makeChunk(const String& type, uint32 length) {
 }
 
 int64 RIFFAudioFile::getRemainingData() const {
-  return empty_context_ ? 0 : AudioFile::getRemainingData();
+  if (empty_context_) return 0;
+  int64 remaining = AudioFile::getRemainingData();
+  if (in_chunk_data_ && binary_end_ >= 0 && remaining > 0)
+    remaining = std::min(remaining, std::max<int64>(binary_end_ - getReadPosition(), 0));
+  return remaining;
 }
 
 void RIFFAudioFile::closeOpenChunk() {
   ccxx::StreamDataReader& reader = getReader();
-  int64 remaining = getRemainingData();
+  // The whole rest of the context, a binary chunk's pad byte included.
+  int64 remaining = empty_context_ ? 0 : AudioFile::getRemainingData();
   if (remaining > 0) reader.skip(remaining);
   reader.popContext();
   chunk_open_ = false;
   in_chunk_data_ = false;
   empty_context_ = false;
+  binary_end_ = -1;
 }
 
 String RIFFAudioFile::readChunkHeader() {
@@ -230,6 +264,7 @@ ChunkPtr RIFFAudioFile::readChunk() {
 
   if (chunk->hasBinaryData()) {
     in_chunk_data_ = true;
+    binary_end_ = current_chunk_offset_ + static_cast<int64>(Chunk::HEADER_LENGTH) + length;
   } else if (!chunk->isContainer()) {
     int64 residual = getRemainingData();
     if (residual > 0) {
@@ -297,27 +332,58 @@ void RIFFAudioFile::startReadAudioData(AudioFormat& format) {
   if (!found_data) throw IOException("no audio data found");
 }
 
+void RIFFAudioFile::requireWritable() {
+  if (!getFile().isOpen() || !getFile().isWritable())
+    throw IOException("file is not open for writing");
+}
+
+void RIFFAudioFile::padToEven() {
+  ccxx::StreamDataWriter& writer = getWriter();
+  if (writer.getCumulativeOffset() % PAD_BOUNDARY != 0) writer << ccxx::Skip(1);
+}
+
 void RIFFAudioFile::writeChunk(const ChunkPtr& chunk) {
   if (!chunk) throw IOException("null chunk");
+  requireWritable();
   // A chunk written while a binary body is open would land inside that body.
   if (in_chunk_data_) writeChunkDataFinal();
   ccxx::StreamDataWriter& writer = getWriter();
+  size_t depth = writer.getContextDepth();
+  int64 start = writer.getOffset();
+  int64 start_in_file = writer.getCumulativeOffset();
   writer.pushContext();
-  CCXX_LOG(1, "writeChunk %s, context depth now %d", chunk->getType().c_str(),
+  CCXX_LOG(ccxx::Log::TRACE, "writeChunk %s, context depth now %d", chunk->getType().c_str(),
            static_cast<int>(writer.getContextDepth()));
-  chunk->writeHeader(writer);
-  chunk->write(writer);
-  CCXX_LOG(1, "chunk has binary data? %d, is container? %d", chunk->hasBinaryData() ? 1 : 0,
-           chunk->isContainer() ? 1 : 0);
+  try {
+    chunk->writeHeader(writer);
+    chunk->write(writer);
+  } catch (...) {
+    // Nothing of the chunk may stay: the levels opened for it are closed and its bytes cut off,
+    // so that a caller who goes on writes a valid file.
+    while (writer.getContextDepth() > depth) writer.popContext();
+    writer.flush();
+    if (getFile().getSize() > start_in_file) getFile().setSize(start_in_file);
+    writer.setOffset(start);
+    throw;
+  }
+  const String& type = chunk->getType();
+  if (type == FormatChunk::TYPE_ID) format_written_ = true;
+  if (type == FactChunk::TYPE_ID) fact_count_offset_ = start_in_file + Chunk::HEADER_LENGTH;
   if (chunk->hasBinaryData()) in_chunk_data_ = true;
   in_container_chunk_ = chunk->isContainer();
-  CCXX_LOG(1, "in_chunk_data_: %d, in_container_chunk_: %d", in_chunk_data_ ? 1 : 0,
-           in_container_chunk_ ? 1 : 0);
   if (!in_chunk_data_ && !chunk->isContainer()) {
     updateChunkLength();
     writer.popContext();
+    // The pad byte lies outside the chunk, whose length stays exact.
+    padToEven();
   }
   if (chunk->isContainer()) ++chunk_depth_;
+}
+
+void RIFFAudioFile::writeRawBytes(const uint8* src, size_t size) {
+  requireWritable();
+  if (in_chunk_data_) writeChunkDataFinal();
+  if (size != 0) getWriter().write(src, size);
 }
 
 void RIFFAudioFile::updateChunkLength() {
@@ -335,11 +401,13 @@ void RIFFAudioFile::updateChunkLength() {
 }
 
 size_t RIFFAudioFile::writeChunkData(const uint8* src, size_t size) {
+  requireWritable();
   if (!in_chunk_data_) return 0;
   return writeRawData(src, size);
 }
 
 void RIFFAudioFile::writeChunkDataFinal() {
+  requireWritable();
   CCXX_LOG(1, "writeDataFinal()");
   if (in_chunk_data_) {
     ccxx::StreamDataWriter& writer = getWriter();
@@ -349,12 +417,13 @@ void RIFFAudioFile::writeChunkDataFinal() {
              static_cast<int>(writer.getContextDepth()));
     // The pad byte lies outside the chunk (its length stays exact) but keeps the next chunk on
     // an even offset.
-    if (writer.getCumulativeOffset() % PAD_BOUNDARY != 0) writer << ccxx::Skip(1);
+    padToEven();
   }
   in_chunk_data_ = false;
 }
 
 void RIFFAudioFile::writeChunkFinal() {
+  requireWritable();
   ccxx::StreamDataWriter& writer = getWriter();
   CCXX_LOG(1, "writeChunkFinal; depth is %d", static_cast<int>(chunk_depth_));
   CCXX_LOG(1, "current offset is: %I64d", writer.getOffset());
@@ -367,12 +436,10 @@ void RIFFAudioFile::writeChunkFinal() {
   }
 }
 
-void RIFFAudioFile::startWriteAudioData() {
-  // Audio written without an enclosing container would not be a WAVE file.
-  if (chunk_depth_ == 0) writeChunk(ChunkPtr(new RIFFChunk()));
-  const AudioFormat& format = getAudioFormat();
+ChunkPtr RIFFAudioFile::makeFormatChunk(const AudioFormat& format) {
   auto fmt = ccxx::makeShared<FormatChunk>(0);
-  switch (format.getEncoding()) {
+  Encoding encoding = format.getEncoding();
+  switch (encoding) {
     case ENCODING_PCM16:
       fmt->setFormatTag(FormatChunk::FORMAT_PCM);
       break;
@@ -394,13 +461,72 @@ void RIFFAudioFile::startWriteAudioData() {
   fmt->setBlockAlign(blockAlignFor(format));
   fmt->setBitsPerSample(format.getBitsPerSample());
   fmt->updateAvgBytesPerSec();
-  writeChunk(fmt);
+  bool mpeg = encoding == ENCODING_MPEG1_LAYER1 || encoding == ENCODING_MPEG1_LAYER2 ||
+              encoding == ENCODING_MPEG1_LAYER3;
+  // Peers take the duration of compressed audio from the average byte rate, so it must be the
+  // stream's, not that of the decoded PCM.
+  if (mpeg && format.getEncodedBitrate() != 0)
+    fmt->setAvgBytesPerSec(format.getEncodedBitrate() / BITS_PER_BYTE);
+  if (encoding == ENCODING_MPEG1_LAYER3) {
+    auto* ext = static_cast<MPEG1Layer3FormatExtension*>(fmt->getExtension());
+    ext->setPaddingType(MPEG1Layer3FormatExtension::PADDING_AS_NEEDED);
+    ext->setBlockSize(static_cast<ccxx::uint16>(std::min<ccxx::uint64>(
+        format.getSampleRate() == 0
+            ? 0
+            : static_cast<ccxx::uint64>(AudioFormat::MPEG_FRAME_SIZE_FACTOR) *
+                  format.getEncodedBitrate() / format.getSampleRate(),
+        UINT16_MAX)));
+    ext->setFramesPerBlock(LAYER3_FRAMES_PER_BLOCK);
+    ext->setCodecDelay(LAYER3_CODEC_DELAY);
+    fmt->setBlockAlign(LAYER3_BLOCK_ALIGN);
+  } else if (mpeg) {
+    auto* ext = static_cast<MPEG1FormatExtension*>(fmt->getExtension());
+    ext->setLayer(encoding == ENCODING_MPEG1_LAYER1 ? MPEG1FormatExtension::LAYER_1
+                                                    : MPEG1FormatExtension::LAYER_2);
+    ext->setBitRate(format.getEncodedBitrate());
+    ext->setMode(format.getChannels() == 1 ? MPEG1FormatExtension::MODE_SINGLE_CHANNEL
+                                           : MPEG1FormatExtension::MODE_STEREO);
+    ext->setModeExtension(0);
+    ext->setEmphasis(MPEG1FormatExtension::EMPHASIS_NONE);
+    ext->setFlags(MPEG1FormatExtension::FLAG_ID_BIT);
+    fmt->setBlockAlign(mpegFrameBytes(format));
+  }
+  return fmt;
+}
+
+void RIFFAudioFile::startWriteAudioData() {
+  // Audio written without an enclosing container would not be a WAVE file.
+  if (chunk_depth_ == 0) writeChunk(ChunkPtr(new RIFFChunk()));
+  const AudioFormat& format = getAudioFormat();
+  // Checked first, so that an unsupported format leaves nothing behind.
+  ChunkPtr fmt = makeFormatChunk(format);
+  if (!format_written_) writeChunk(fmt);
+  // Compressed audio states its length in sample frames, which peers need for its duration.
+  if (format.getEncoding() != ENCODING_PCM16 && fact_count_offset_ < 0)
+    writeChunk(ChunkPtr(new FactChunk()));
   writeChunk(ChunkPtr(new DataChunk(0)));
+}
+
+void RIFFAudioFile::completeFactChunk() {
+  if (fact_count_offset_ < 0) return;
+  ccxx::StreamDataWriter& writer = getWriter();
+  ccxx::uint64 frames = getSampleFramesWritten();
+  uint32 count = static_cast<uint32>(std::min<ccxx::uint64>(frames, UINT32_MAX));
+  int64 end = writer.getOffset();
+  int64 context_start = writer.getCumulativeOffset() - end;
+  writer.setOffset(fact_count_offset_ - context_start);
+  writer << ccxx::SetEndianness(ccxx::ENDIAN_LITTLE) << count;
+  writer.setOffset(end);
+}
+
+void RIFFAudioFile::writeChunksAfterAudioData() {
+  for (const ChunkPtr& chunk : chunks_after_audio_) writeChunk(chunk);
 }
 
 void RIFFAudioFile::finishWriteAudioData() {
   if (in_chunk_data_) writeChunkDataFinal();
-  for (const ChunkPtr& chunk : chunks_after_audio_) writeChunk(chunk);
+  completeFactChunk();
+  writeChunksAfterAudioData();
   // Every container still open is completed, so the file's lengths are all final.
   do {
     writeChunkFinal();

@@ -12,6 +12,7 @@ list(APPEND SUB_SOURCES
   format_extension.cpp
   mpeg1_format_extension.cpp
   mpeg1_layer3_format_extension.cpp
+  extensible_format_extension.cpp
   format_chunk.cpp
 )
 list(APPEND SUB_SOURCES

@@ -434,7 +434,7 @@ TEST(FormatChunk, DumpWithLayer3ExtensionAndTagNames) {
       {0, "Format Tag:         0x0 (Unknown)\n"},   {1, "Format Tag:         0x1 (PCM)\n"},
       {3, "Format Tag:         0x3 (IEEE Float)\n"}, {6, "Format Tag:         0x6 (A-law)\n"},
       {7, "Format Tag:         0x7 (U-law)\n"},      {37, "Format Tag:         0x25 (APTX)\n"},
-      {48, "Format Tag:         0x30 (Dolby AC2)\n"}, {0xFFFE, "Format Tag:         0xfffe (Unknown)\n"},
+      {48, "Format Tag:         0x30 (Dolby AC2)\n"}, {0xFFFE, "Format Tag:         0xfffe (Extensible)\n"},
   };
   for (const NameCase& c : names) {
     SCOPED_TRACE(c.tag);

@@ -81,13 +81,14 @@ TEST(GenericChunks, WriteFullyLayouts) {
        concat({bytesOf("fact"), le32(4), le32(0x01020304)}), 4},
       {"data moves no body bytes", [] { return std::make_unique<DataChunk>(3); },
        concat({bytesOf("data"), le32(0)}), 0},
-      {"odd opaque chunk with its pad byte",
+      // The pad byte after an odd body is the file writer's, outside the chunk's length.
+      {"odd opaque chunk keeps its real length",
        [] {
          auto c = std::make_unique<OpaqueChunk>("junk", 0);
          c->setData(blobOf({1, 2, 3, 4, 5}));
          return c;
        },
-       concat({bytesOf("junk"), le32(6), {1, 2, 3, 4, 5, 0}}), 6},
+       concat({bytesOf("junk"), le32(5), {1, 2, 3, 4, 5}}), 5},
       {"even opaque chunk has no pad byte",
        [] {
          auto c = std::make_unique<OpaqueChunk>("junk", 0);
@@ -97,7 +98,7 @@ TEST(GenericChunks, WriteFullyLayouts) {
        concat({bytesOf("junk"), le32(2), {9, 8}}), 2},
       {"opaque chunk without data writes zero bytes for its length",
        [] { return std::make_unique<OpaqueChunk>("junk", 3); },
-       concat({bytesOf("junk"), le32(4), {0, 0, 0, 0}}), 4},
+       concat({bytesOf("junk"), le32(3), {0, 0, 0}}), 3},
       {"wfm header",
        [] { return std::make_unique<WaveformChunk>(); },
        concat({bytesOf("wfm "), le32(16), {1, 0, 0, 0}, le32(0), le16(0), le16(0), le32(16)}), 16},
@@ -195,9 +196,9 @@ TEST(GenericChunks, RoundTripsThroughByteBuffers) {
     OpaqueChunk opaque("zzzz", 0);
     opaque.setData(blobOf({10, 20, 30}));
     Bytes body = writeBody(opaque);
-    EXPECT_EQ(body, (Bytes{10, 20, 30, 0}));
+    EXPECT_EQ(body, (Bytes{10, 20, 30}));
     OpaqueChunk back("zzzz", 3);
-    EXPECT_EQ(readBody(back, body), 0);  // the pad byte is consumed too
+    EXPECT_EQ(readBody(back, body), 0);
     EXPECT_EQ(back.getData(), opaque.getData());
     EXPECT_EQ(back.getLength(), 3u);
   }

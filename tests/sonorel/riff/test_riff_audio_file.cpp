@@ -347,8 +347,10 @@ TEST_F(RIFFAudioFileTest, RoundTripsMetadataAndSamples) {
   EXPECT_EQ(static_cast<CartChunk&>(*chunks[1]).getTitle(), "Morning News");
   EXPECT_EQ(static_cast<CartChunk&>(*chunks[1]).getCut(), "00042");
   EXPECT_EQ(static_cast<BWFExtensionChunk&>(*chunks[2]).getOriginator(), "Studio 2");
-  EXPECT_EQ(static_cast<OpaqueChunk&>(*chunks[4]).getData().getLength(), 4u);  // pad counted
-  EXPECT_EQ(static_cast<OpaqueChunk&>(*chunks[7]).getData(), ccxx::Blob("tail!\0", 6));
+  // Odd chunks keep their real length; the pad byte follows them.
+  EXPECT_EQ(static_cast<OpaqueChunk&>(*chunks[4]).getData(), ccxx::Blob("Odd", 3));
+  EXPECT_EQ(static_cast<OpaqueChunk&>(*chunks[7]).getData(), ccxx::Blob("tail!", 5));
+  EXPECT_EQ(Bytes(bytes.end() - 14, bytes.end()), cat({str("afte"), le32(5), str("tail!"), Bytes{0}}));
   const FormatChunk& fmt = static_cast<FormatChunk&>(*chunks[5]);
   EXPECT_EQ(fmt.getBlockAlign(), 2);
   EXPECT_EQ(fmt.getAvgBytesPerSec(), 88200u);

@@ -31,6 +31,14 @@ class AudioEncoder {
   // Writes at most size bytes of encoded data to dest and stores their number through produced.
   // True while more output is ready, false when the encoder has run dry and needs input.
   virtual bool out(ccxx::uint8* dest, ccxx::uint32 size, ccxx::uint32* produced) = 0;
+  // Once all output was taken: bytes that replace the start of the stream, describing the whole
+  // of it (a Layer III stream's first frame with its length, encoder delay and padding, so that
+  // decoders trim exactly what the encoder added). Returns their number, 0 when there are none.
+  virtual ccxx::uint32 getStreamHeader(ccxx::uint8* dest, ccxx::uint32 size) {
+    (void)dest;
+    (void)size;
+    return 0;
+  }
 
   // Offers the buffer's remaining samples and advances its position by the whole samples taken.
   void in(ccxx::Buffer<ccxx::int16>& buffer);

@@ -52,12 +52,15 @@ class AudioFile {
   size_t readAudioData(ccxx::ShortBuffer& buffer);
 
   // Writes the headers for the given format and positions the file at the start of the audio.
+  // The writing calls throw IOException on a file that is not open for writing.
   void writeAudioDataInitial(const AudioFormat& format);
   // Takes up to count 16-bit values; returns how many were taken.
   size_t writeAudioData(const ccxx::int16* src, size_t count);
   size_t writeAudioData(ccxx::ShortBuffer& buffer);
   // Drains the encoder and completes the headers.
   void writeAudioDataFinal();
+  // Sample frames (one value per channel) taken by writeAudioData since writeAudioDataInitial.
+  ccxx::uint64 getSampleFramesWritten() const;
 
   // Moves reading to the given time from the start of the audio.
   void seekAudioData(ccxx::uint32 milliseconds);
@@ -90,6 +93,9 @@ class AudioFile {
   virtual std::unique_ptr<AudioDecoder> makeDecoder(Encoding encoding);
   virtual std::unique_ptr<AudioEncoder> makeEncoder(Encoding encoding);
 
+  // Absolute file offset of the reader (0 before the file is open).
+  ccxx::int64 getReadPosition() const;
+
   ccxx::File& getFile() { return *file_; }
   const ccxx::File& getFile() const { return *file_; }
   // The coders exist once the file is open; before that these throw IOException.
@@ -106,6 +112,8 @@ class AudioFile {
   size_t encodePCM16(AudioEncoder& encoder, const ccxx::int16* src, size_t count);
   // Writes what the internal buffer holds (position 0 to its position) and empties it.
   void writeInternalBuffer();
+  // Writes the encoder's stream header over the start of the audio data, if it has one.
+  void writeStreamHeader(AudioEncoder& encoder);
   AudioDecoder& decoder();
   // Moves the reader (and so the file) to an absolute offset within the current context.
   void moveReaderTo(ccxx::int64 absolute);
@@ -120,6 +128,8 @@ class AudioFile {
   ccxx::int64 audio_data_offset_;
   bool audio_io_initiated_;
   bool refill_needed_;
+  // 16-bit values taken by writeAudioData, channels interleaved.
+  ccxx::uint64 values_written_ = 0;
 };
 
 }  // namespace sonorel

@@ -8,9 +8,24 @@ namespace sonorel {
 
 // Decodes MPEG audio (Layers I, II and III) to interleaved signed 16-bit PCM with mpg123 in feed
 // mode: the caller pushes raw file bytes in and pulls PCM out. Every mpg123 failure is an
-// IOException carrying mpg123's own error text.
+// IOException carrying mpg123's own error text. mpg123 prints nothing: it looks for the next
+// frame through any amount of corrupt bytes, and callers that want to know where data was
+// skipped decode frame by frame (decodeFrame) and compare the frames' offsets.
 class MPEG1AudioDecoder : public AudioDecoder {
  public:
+  // One decoded frame: where it stands in the bytes fed so far, its size (header included), the
+  // format of its samples and the samples themselves.
+  struct Frame {
+    ccxx::int64 offset = 0;
+    ccxx::uint32 size = 0;
+    ccxx::uint32 sample_rate = 0;
+    ccxx::uint16 channels = 0;
+    ccxx::uint8 layer = 0;
+    // Interleaved 16-bit values, owned by the decoder and valid until its next call.
+    const ccxx::int16* pcm = nullptr;
+    size_t values = 0;
+  };
+
   // mpg123's code for signed 16-bit output.
   static constexpr int MPG123_ENCODING_SIGNED_16 = 0xD0;
 
@@ -24,6 +39,10 @@ class MPEG1AudioDecoder : public AudioDecoder {
   ccxx::int64 seek(ccxx::uint32 sample) override;
   using AudioDecoder::in;
   using AudioDecoder::out;
+
+  // Decodes the next whole frame of what was fed; false when more input is needed first. Not to be
+  // mixed with out() on one stream.
+  bool decodeFrame(Frame& frame);
 
   // Hands mpg123 a copy of the buffer's remaining bytes (its position does not move) and tells
   // whether the stream's format is now known; false means more bytes must be scanned.

@@ -18,6 +18,8 @@ class MPEG1Layer3AudioEncoder : public MPEG1AudioEncoder {
   // was. Opening an open encoder starts a new stream with a new context.
   void open(const AudioFormat& format) override;
   void close() override;
+  // The Info frame that LAME leaves room for at the start of the stream.
+  ccxx::uint32 getStreamHeader(ccxx::uint8* dest, ccxx::uint32 size) override;
 
  protected:
   int encodeSamples(const ccxx::int16* pcm, ccxx::uint32 samples, ccxx::uint8* dest,

@@ -23,6 +23,7 @@ class FormatChunk : public Chunk {
   static constexpr ccxx::uint16 FORMAT_DOLBY_AC2 = 48;
   static constexpr ccxx::uint16 FORMAT_MPEG = 80;
   static constexpr ccxx::uint16 FORMAT_MPEG_LAYER3 = 85;
+  static constexpr ccxx::uint16 FORMAT_EXTENSIBLE = 0xFFFE;
 
   // Length of the fixed fields before the extension size, and of the extension size field.
   static constexpr ccxx::uint32 FIXED_FIELDS_LENGTH = 16;
@@ -57,6 +58,10 @@ class FormatChunk : public Chunk {
   FormatExtension* getExtension() { return extension_.get(); }
   const FormatExtension* getExtension() const { return extension_.get(); }
 
+  // The encoding of the samples: the tag's, except that linear PCM (plain or extensible) is
+  // ENCODING_PCM16 only with 16 bits per sample (or 0, which states nothing), and
+  // ENCODING_UNSUPPORTED with any other width, so that no reader takes 8-, 24- or 32-bit samples
+  // for 16-bit ones.
   Encoding getEncoding() const;
   // Stores the tag of the encoding and leaves the extension as it is.
   void setEncoding(Encoding encoding);

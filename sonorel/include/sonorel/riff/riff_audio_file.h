@@ -57,9 +57,15 @@ class RIFFAudioFile : public AudioFile {
   ccxx::int64 getCurrentChunkOffset() const { return current_chunk_offset_; }
   ccxx::uint32 getChunkDepth() const { return chunk_depth_; }
 
-  // Writing.
+  // Writing. Every write call throws IOException on a file that is not open for writing.
   // Writes the chunk's header and body. A container stays open (one level deeper) until
   // writeChunkFinal; a binary chunk stays open for writeChunkData until writeChunkDataFinal.
+  // The length field holds the body's real length; a body of odd length is followed by a zero
+  // pad byte outside the chunk. When the chunk's write throws, nothing of the chunk stays in the
+  // file, the level is as it was and writing can go on.
+  // A "fmt " chunk written this way (see makeFormatChunk) stands in for the one that
+  // writeAudioDataInitial would write, so that the format can keep its place among other chunks;
+  // so does a "fact" chunk, whose sample count writeAudioDataFinal then fills in.
   void writeChunk(const ChunkPtr& chunk);
   size_t writeChunkData(const ccxx::uint8* src, size_t size);
   // Completes the binary chunk being written: its length becomes the bytes written.
@@ -69,6 +75,16 @@ class RIFFAudioFile : public AudioFile {
   // Chunks that writeAudioDataFinal() places after the audio data, before it closes the file's
   // container, so that chunks that followed the audio in a source file keep their place.
   void setChunksAfterAudioData(const std::vector<ChunkPtr>& chunks) { chunks_after_audio_ = chunks; }
+  // Writes bytes as they are at the current place of the current level, outside any chunk: the
+  // zero padding between chunks or the bytes after the RIFF chunk that some files carry, for
+  // copies that keep them.
+  void writeRawBytes(const ccxx::uint8* src, size_t size);
+
+  // The "fmt " chunk that describes a format as written by this class: for MPEG audio the real
+  // average byte rate (bit rate / 8) and a filled MPEG extension (layer, bit rate, mode, flags;
+  // for Layer III the block size and frames per block). Throws "unsupported format" for an
+  // encoding it cannot describe.
+  static ChunkPtr makeFormatChunk(const AudioFormat& format);
 
   void rewind() override;
 
@@ -80,10 +96,19 @@ class RIFFAudioFile : public AudioFile {
   void startReadAudioData(AudioFormat& format) override;
   void startWriteAudioData() override;
   void finishWriteAudioData() override;
+  // Writes what follows the audio data inside the file's container, once the data chunk is
+  // complete: by default the chunks given to setChunksAfterAudioData.
+  virtual void writeChunksAfterAudioData();
 
  private:
   void init();
   void updateChunkLength();
+  // Throws unless the file is open for writing.
+  void requireWritable();
+  // Writes the pad byte that keeps the next chunk on an even offset, outside any chunk.
+  void padToEven();
+  // Fills in the sample count of the fact chunk written for the audio, if any.
+  void completeFactChunk();
   // Closes the reader context opened by the last chunk header, skipping what is left in it.
   void closeOpenChunk();
   // At the place of a header: skips a run of zero bytes (see readChunkHeader) and records it;
@@ -109,6 +134,13 @@ class RIFFAudioFile : public AudioFile {
   bool empty_context_;
   ccxx::int64 current_chunk_offset_;
   std::vector<ChunkPtr> chunks_after_audio_;
+  // File offset just past the body of the binary chunk being read (without its pad byte), so
+  // that the pad byte of an odd body is never delivered as data; -1 outside one.
+  ccxx::int64 binary_end_ = -1;
+  // What this file has written of the audio description itself: a fmt chunk, and the file
+  // offset of a fact chunk's sample count (-1 when none).
+  bool format_written_ = false;
+  ccxx::int64 fact_count_offset_ = -1;
 };
 
 }  // namespace sonorel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ccxx/file.h"
+#include "sonorel/riff/chunk.h"
+
+namespace sonorel {
+namespace tool {
+
+// A chunk written as an exact copy of a chunk of another file: its type, and its body read from
+// that file in bounded pieces while it is written, so that no body is ever held in memory whole.
+class CopiedChunk : public Chunk {
+ public:
+  // The source file must stay open while the chunk is written.
+  CopiedChunk(const ccxx::String& type, ccxx::File& source, ccxx::int64 body_offset,
+              ccxx::uint32 length);
+
+  // A copy is only ever written.
+  void read(ccxx::DataReader& reader) override;
+  void write(ccxx::DataWriter& writer) override;
+  void dump(std::ostream& os, unsigned indent) const override;
+
+  // Copies length bytes of the source from offset to the writer, in pieces.
+  static void copyBytes(ccxx::File& source, ccxx::int64 offset, ccxx::int64 length,
+                        ccxx::DataWriter& writer);
+
+ private:
+  ccxx::File& source_;
+  ccxx::int64 body_offset_;
+};
+
+}  // namespace tool
+}  // namespace sonorel
