@@ -243,6 +243,7 @@ void writeReportJson(std::ostream& os, const WavReport& report) {
     const AudioFormat& f = report.getFormat();
     doc["format"] = {{"encoding", WavReport::encodingName(f.getEncoding())},
                      {"encoding_value", static_cast<int>(f.getEncoding())},
+                     {"sample_format", report.getSampleFormat().describe()},
                      {"channels", f.getChannels()},
                      {"sample_rate", f.getSampleRate()},
                      {"bits_per_sample", f.getBitsPerSample()}};

@@ -6,6 +6,8 @@
 
 #include "ccxx/exception.h"
 #include "json_text.h"
+#include "sonorel/riff/data_chunk.h"
+#include "sonorel/riff/format_chunk.h"
 #include "sonorel/riff/list_chunk.h"
 #include "sonorel/riff/opaque_chunk.h"
 #include "sonorel/riff/riff_audio_file.h"
@@ -56,28 +58,33 @@ class ShownChunk : public Chunk {
 };
 
 // The file as `info` reads it: chunks without a class of their own are ShownChunks, and the
-// length of the last data chunk read is kept.
+// last fmt and data chunks made are kept track of, so that after readAudioDataInitial() they are
+// the ones that describe and hold the audio.
 class InspectedFile : public RIFFAudioFile {
  public:
   explicit InspectedFile(const ccxx::String& path) : RIFFAudioFile(path) {}
 
-  // Bytes of the body of the data chunk read last that the file really holds (its header may
+  // Bytes of the body of the data chunk made last that the file really holds (its header may
   // claim more); 0 before one.
   ccxx::uint32 getDataLength() const { return data_length_; }
+  // The fmt chunk made last; null before one.
+  const FormatChunk* getFormatChunk() const { return dynamic_cast<const FormatChunk*>(format_chunk_.get()); }
 
  protected:
   ChunkPtr makeChunk(const ccxx::String& type, ccxx::uint32 length) override {
     ChunkPtr chunk = RIFFAudioFile::makeChunk(type, length);
-    if (type == "data") {
+    if (type == DataChunk::TYPE_ID) {
       ccxx::int64 held = getSize() - getCurrentChunkOffset() - static_cast<ccxx::int64>(Chunk::HEADER_LENGTH);
       data_length_ = static_cast<ccxx::uint32>(std::max<ccxx::int64>(0, std::min<ccxx::int64>(length, held)));
     }
+    if (type == FormatChunk::TYPE_ID) format_chunk_ = chunk;
     if (ccxx::dynamicPointerCast<OpaqueChunk>(chunk).isNull()) return chunk;
     return ccxx::makeShared<ShownChunk>(type, length);
   }
 
  private:
   ccxx::uint32 data_length_ = 0;
+  ChunkPtr format_chunk_;
 };
 
 
@@ -297,6 +304,7 @@ WavReport WavReport::inspect(const std::string& path) {
       report.has_format_ = true;
       // The audio is the data chunk that the reader found, whatever the walk could list.
       report.data_length_ = file.getDataLength();
+      if (const FormatChunk* fmt = file.getFormatChunk()) report.sample_format_ = SampleFormat::fromChunk(*fmt);
     } catch (const ccxx::Exception& e) {
       report.errors_.push_back(e.what());
     }
@@ -317,16 +325,17 @@ void WavReport::print(std::ostream& os) const {
   Chunk::indent(os, TOP_CHUNK_LEVEL) << "Audio format\n";
   unsigned level = TOP_CHUNK_LEVEL + 1;
   Chunk::label(os, level, "Encoding:") << encodingName(format_.getEncoding()) << "\n";
+  Chunk::label(os, level, "Sample format:") << sample_format_.describe() << "\n";
   Chunk::label(os, level, "Channels:") << format_.getChannels() << "\n";
   Chunk::label(os, level, "Sample rate:") << format_.getSampleRate() << "\n";
   Chunk::label(os, level, "Bits per sample:") << format_.getBitsPerSample() << "\n";
-  if (format_.getEncoding() == ENCODING_PCM16 && format_.getChannels() != 0 &&
-      format_.getSampleRate() != 0) {
-    ccxx::uint32 samples = format_.encodedBytesToSamples(data_length_);
-    ccxx::uint32 ms = format_.samplesToTime(samples);
+  // Linear PCM of any width has a fixed frame size, so its duration follows from the length.
+  if (sample_format_.isConvertiblePCM() && sample_format_.sample_rate != 0 && sample_format_.frameBytes() != 0) {
+    ccxx::uint64 frames = data_length_ / sample_format_.frameBytes();
+    ccxx::uint64 ms = frames * MILLISECONDS_PER_SECOND / sample_format_.sample_rate;
     Chunk::label(os, level, "Duration:")
         << ms / MILLISECONDS_PER_SECOND << "." << std::setw(3) << std::setfill('0')
-        << ms % MILLISECONDS_PER_SECOND << std::setfill(' ') << " s (" << samples
+        << ms % MILLISECONDS_PER_SECOND << std::setfill(' ') << " s (" << frames
         << " samples)\n";
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chunk_entry.h"
+#include "sample_format.h"
 #include "sonorel/foundation/audio_format.h"
 
 namespace sonorel {
@@ -23,6 +24,9 @@ class WavReport {
   const std::vector<ChunkEntry>& getChunks() const { return chunks_; }
   bool hasFormat() const { return has_format_; }
   const AudioFormat& getFormat() const { return format_; }
+  // How the samples are stored, as the fmt chunk that describes the audio says; valid when
+  // hasFormat().
+  const SampleFormat& getSampleFormat() const { return sample_format_; }
   // Bytes of the data chunk's body that the file really holds (its header may claim more); 0
   // when there is none.
   ccxx::uint32 getDataLength() const { return data_length_; }
@@ -33,7 +37,8 @@ class WavReport {
   bool isOk() const { return errors_.empty(); }
 
   // The text form: the path, each chunk with its offset, length and dump (nested chunks one level
-  // deeper), the warnings, then the audio format. Text that comes from the file is converted to
+  // deeper), the warnings, then the audio format with the sample format and, for linear PCM, the
+  // duration. Text that comes from the file is converted to
   // UTF-8 and its control characters are escaped (see terminalSafe).
   void print(std::ostream& os) const;
 
@@ -47,6 +52,7 @@ class WavReport {
   std::vector<ChunkEntry> chunks_;
   bool has_format_ = false;
   AudioFormat format_;
+  SampleFormat sample_format_;
   ccxx::uint32 data_length_ = 0;
   std::vector<std::string> errors_;
   std::vector<std::string> warnings_;

@@ -250,6 +250,75 @@ TEST(InfoTest, ChunkListEndsAtItsBound) {
   EXPECT_EQ(doc.at("format").at("channels"), 1);
 }
 
+std::string le16(unsigned v) { return std::string({static_cast<char>(v), static_cast<char>(v >> 8)}); }
+
+// A WAV file of the given fmt body and a data chunk of zero bytes.
+std::string writeWithFormat(const TempDir& dir, const std::string& name, const std::string& fmt_body,
+                            size_t data_bytes) {
+  std::string body = "WAVE" + std::string("fmt ") + le32(static_cast<unsigned>(fmt_body.size())) + fmt_body +
+                     "data" + le32(static_cast<unsigned>(data_bytes)) + std::string(data_bytes, '\0');
+  std::string bytes = "RIFF" + le32(static_cast<unsigned>(body.size())) + body;
+  const std::string path = dir.path(name);
+  writeFile(path, Bytes(bytes.begin(), bytes.end()));
+  return path;
+}
+
+std::string fmtBody(unsigned tag, unsigned channels, unsigned rate, unsigned bits) {
+  unsigned block = channels * bits / 8;
+  return le16(tag) + le16(channels) + le32(rate) + le32(rate * block) + le16(block) + le16(bits);
+}
+
+// WAVE_FORMAT_EXTENSIBLE with integer PCM as its sub-format.
+std::string extensiblePcm(unsigned channels, unsigned rate, unsigned bits, unsigned mask) {
+  const std::string pcm_guid("\x01\0\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71", 16);
+  return fmtBody(0xFFFE, channels, rate, bits) + le16(22) + le16(bits) + le32(mask) + pcm_guid;
+}
+
+// The audio format section names how the samples are stored, and gives the duration of linear
+// PCM of every width.
+TEST(InfoTest, AudioFormatNamesTheSampleFormat) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string sample_format;
+    // The duration line's value, or "" when there is none.
+    std::string duration;
+  };
+  const Case cases[] = {
+      {"8-bit", writeWithFormat(dir, "u8.wav", fmtBody(1, 2, 8000, 8), 4000), "PCM 8-bit unsigned",
+       "0.250 s (2000 samples)"},
+      {"16-bit", writeWithFormat(dir, "s16.wav", fmtBody(1, 1, 8000, 16), 1600), "PCM 16-bit", "0.100 s (800 samples)"},
+      {"24-bit", writeWithFormat(dir, "s24.wav", fmtBody(1, 1, 8000, 24), 2400), "PCM 24-bit", "0.100 s (800 samples)"},
+      {"32-bit", writeWithFormat(dir, "s32.wav", fmtBody(1, 2, 8000, 32), 6400), "PCM 32-bit", "0.100 s (800 samples)"},
+      {"float", writeWithFormat(dir, "f32.wav", fmtBody(3, 1, 8000, 32), 3200), "IEEE float 32-bit",
+       "0.100 s (800 samples)"},
+      {"double", writeWithFormat(dir, "f64.wav", fmtBody(3, 1, 16000, 64), 6400), "IEEE float 64-bit",
+       "0.050 s (800 samples)"},
+      {"extensible", writeWithFormat(dir, "x24.wav", extensiblePcm(2, 8000, 24, 3), 4800),
+       "extensible, PCM 24-bit, channel mask 0x3", "0.100 s (800 samples)"},
+      {"A-law", writeWithFormat(dir, "alaw.wav", fmtBody(6, 1, 8000, 8), 800), "format tag 0x6 (A-law)", ""},
+      {"MPEG", example("traffic_bed.wav"), "MPEG-1 Layer II", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult text = runTool({"info", c.path});
+    EXPECT_EQ(text.exit_code, 0) << text.err;
+    std::vector<std::string> lines = linesOf(text.out);
+    auto value_of = [&lines](const std::string& label) {
+      const std::string prefix = "    " + label + std::string(20 - label.size(), ' ');
+      for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+      return std::string();
+    };
+    EXPECT_EQ(value_of("Sample format:"), c.sample_format);
+    EXPECT_EQ(value_of("Duration:"), c.duration);
+
+    RunResult json = runTool({"info", "--json", c.path});
+    EXPECT_EQ(nlohmann::json::parse(json.out).at("format").at("sample_format"), c.sample_format);
+  }
+}
+
 // True when the bytes are valid UTF-8 without any control character but tab and line feed: no
 // C0 character, no DEL, no C1 character (U+0080 to U+009F).
 ::testing::AssertionResult safeForTerminal(const std::string& s) {
