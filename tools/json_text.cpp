@@ -1,10 +1,9 @@
 #include "json_text.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <streambuf>
-
-#include <nlohmann/json.hpp>
 
 namespace sonorel {
 namespace tool {
@@ -207,7 +206,9 @@ std::vector<std::string> dumpLines(const Chunk& chunk) {
     chunk.dump(os, 0);
   }
   const std::vector<DumpCollector::Piece>& pieces = collector.pieces();
-  auto line_feed_at = [&pieces](size_t i) { return i < pieces.size() && isLineFeed(pieces[i].text); };
+  auto line_feed_at = [&pieces](size_t i) {
+    return i < pieces.size() && isLineFeed(pieces[i].text);
+  };
   std::vector<std::string> lines;
   std::string line;
   for (size_t i = 0; i < pieces.size(); ++i) {

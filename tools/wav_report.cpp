@@ -39,12 +39,15 @@ class ShownChunk : public Chunk {
 
   void read(ccxx::DataReader& reader) override {
     // The chunk's context ends at its body (its pad byte included) or at the end of the file.
-    ccxx::int64 held = std::min<ccxx::int64>(getLength(), std::max<ccxx::int64>(reader.getRemaining(), 0));
+    ccxx::int64 held =
+        std::min<ccxx::int64>(getLength(), std::max<ccxx::int64>(reader.getRemaining(), 0));
     held_ = static_cast<ccxx::uint32>(held);
     head_.resize(std::min<size_t>(held_, MAX_KEPT_BYTES));
     head_.resize(reader.readAvailable(reinterpret_cast<ccxx::uint8*>(&head_[0]), head_.size()));
   }
-  void write(ccxx::DataWriter&) override { throw ccxx::IOException("a chunk read for showing is not written"); }
+  void write(ccxx::DataWriter&) override {
+    throw ccxx::IOException("a chunk read for showing is not written");
+  }
   void dump(std::ostream& os, unsigned indent) const override {
     Chunk::indent(os, indent) << '(' << held_ << " bytes of opaque data)\n";
   }
@@ -68,14 +71,18 @@ class InspectedFile : public RIFFAudioFile {
   // claim more); 0 before one.
   ccxx::uint32 getDataLength() const { return data_length_; }
   // The fmt chunk made last; null before one.
-  const FormatChunk* getFormatChunk() const { return dynamic_cast<const FormatChunk*>(format_chunk_.get()); }
+  const FormatChunk* getFormatChunk() const {
+    return dynamic_cast<const FormatChunk*>(format_chunk_.get());
+  }
 
  protected:
   ChunkPtr makeChunk(const ccxx::String& type, ccxx::uint32 length) override {
     ChunkPtr chunk = RIFFAudioFile::makeChunk(type, length);
     if (type == DataChunk::TYPE_ID) {
-      ccxx::int64 held = getSize() - getCurrentChunkOffset() - static_cast<ccxx::int64>(Chunk::HEADER_LENGTH);
-      data_length_ = static_cast<ccxx::uint32>(std::max<ccxx::int64>(0, std::min<ccxx::int64>(length, held)));
+      ccxx::int64 held =
+          getSize() - getCurrentChunkOffset() - static_cast<ccxx::int64>(Chunk::HEADER_LENGTH);
+      data_length_ =
+          static_cast<ccxx::uint32>(std::max<ccxx::int64>(0, std::min<ccxx::int64>(length, held)));
     }
     if (type == FormatChunk::TYPE_ID) format_chunk_ = chunk;
     if (ccxx::dynamicPointerCast<OpaqueChunk>(chunk).isNull()) return chunk;
@@ -86,7 +93,6 @@ class InspectedFile : public RIFFAudioFile {
   ccxx::uint32 data_length_ = 0;
   ChunkPtr format_chunk_;
 };
-
 
 // The items of a LIST INFO chunk are texts (title, artist, comment, ...).
 bool isInfoList(const ChunkPtr& chunk) {
@@ -101,8 +107,10 @@ std::string infoText(const ChunkPtr& chunk) {
 
 // Past the end of the RIFF chunk, only what looks like a chunk is shown as one: a type of
 // printable ASCII and a length that fits in the file.
-bool isPlausibleHeader(const std::string& type, ccxx::int64 offset, ccxx::int64 length, ccxx::int64 file_size) {
-  bool printable = std::all_of(type.begin(), type.end(), [](char c) { return c >= FIRST_PRINTABLE && c <= LAST_PRINTABLE; });
+bool isPlausibleHeader(const std::string& type, ccxx::int64 offset, ccxx::int64 length,
+                       ccxx::int64 file_size) {
+  bool printable = std::all_of(type.begin(), type.end(),
+                               [](char c) { return c >= FIRST_PRINTABLE && c <= LAST_PRINTABLE; });
   return printable && length <= file_size - offset - static_cast<ccxx::int64>(Chunk::HEADER_LENGTH);
 }
 
@@ -171,7 +179,8 @@ void ChunkWalk::run(std::vector<ChunkEntry>& top) {
     if (after_container && endsWithTrailingBytes(type, top)) break;
     if (isFull(type)) break;
     if (file_.getZeroPaddingLength() > 0) {
-      level.entries->push_back(makeSpan(ChunkEntry::Kind::ZERO_PADDING, file_.getZeroPaddingOffset(),
+      level.entries->push_back(makeSpan(ChunkEntry::Kind::ZERO_PADDING,
+                                        file_.getZeroPaddingOffset(),
                                         file_.getZeroPaddingLength()));
       ++entries_;
     }
@@ -188,7 +197,8 @@ void ChunkWalk::run(std::vector<ChunkEntry>& top) {
     level.entries->push_back(std::move(entry));
     ++entries_;
     // Only the innermost level's list grows, so the lists of the levels around it stay put.
-    if (enter) levels_.push_back({&level.entries->back().children, info_list, file_.getChunkDepth()});
+    if (enter)
+      levels_.push_back({&level.entries->back().children, info_list, file_.getChunkDepth()});
   }
   if (chunks_after_ > 0) {
     warnings_.insert(warnings_.begin(), plural(chunks_after_, "chunk", "chunks") +
@@ -202,7 +212,8 @@ bool ChunkWalk::endsWithTrailingBytes(const ccxx::String& type, std::vector<Chun
   if (file_.getZeroPaddingLength() > 0) {
     from = file_.getZeroPaddingOffset();
   } else if (!type.isEmpty()) {
-    if (!isPlausibleHeader(type.str(), file_.getCurrentChunkOffset(), file_.getCurrentChunkLength(), file_size_))
+    if (!isPlausibleHeader(type.str(), file_.getCurrentChunkOffset(), file_.getCurrentChunkLength(),
+                           file_size_))
       from = file_.getCurrentChunkOffset();
   } else if (next_top_offset_ < file_size_) {
     // Stray bytes, too few for a header.
@@ -210,8 +221,9 @@ bool ChunkWalk::endsWithTrailingBytes(const ccxx::String& type, std::vector<Chun
   }
   if (from < 0) return false;
   top.push_back(makeSpan(ChunkEntry::Kind::TRAILING_BYTES, from, file_size_ - from));
-  warnings_.push_back(plural(file_size_ - from, "byte", "bytes") + " after the end of the RIFF chunk, from offset " +
-                      std::to_string(from) + ", are not chunks");
+  warnings_.push_back(plural(file_size_ - from, "byte", "bytes") +
+                      " after the end of the RIFF chunk, from offset " + std::to_string(from) +
+                      ", are not chunks");
   return true;
 }
 
@@ -231,8 +243,8 @@ ChunkEntry ChunkWalk::readEntry(const ccxx::String& type, const Level& level) {
   entry.length = file_.getCurrentChunkLength();
   if (levels_.size() == 1) {
     ++top_chunks_;
-    next_top_offset_ = std::min(entry.offset + static_cast<ccxx::int64>(Chunk::HEADER_LENGTH) + entry.length +
-                                    entry.length % 2,
+    next_top_offset_ = std::min(entry.offset + static_cast<ccxx::int64>(Chunk::HEADER_LENGTH) +
+                                    entry.length + entry.length % 2,
                                 file_size_);
   }
   try {
@@ -264,12 +276,12 @@ void printEntries(std::ostream& os, const std::vector<ChunkEntry>& top, unsigned
     const ChunkEntry& entry = (*frame.entries)[frame.next++];
     const unsigned level = frame.level;
     if (entry.kind != ChunkEntry::Kind::CHUNK) {
-      Chunk::indent(os, level) << entryKindName(entry.kind) << " at offset " << entry.offset << ", length "
-                               << entry.length << "\n";
+      Chunk::indent(os, level) << entryKindName(entry.kind) << " at offset " << entry.offset
+                               << ", length " << entry.length << "\n";
       continue;
     }
-    Chunk::indent(os, level) << "'" << WavReport::printableType(entry.type) << "' at offset " << entry.offset
-                             << ", length " << entry.length << "\n";
+    Chunk::indent(os, level) << "'" << WavReport::printableType(entry.type) << "' at offset "
+                             << entry.offset << ", length " << entry.length << "\n";
     if (entry.chunk) {
       for (const std::string& line : dumpLines(*entry.chunk)) {
         // Blank lines stay empty, as the dump writes them.
@@ -277,8 +289,10 @@ void printEntries(std::ostream& os, const std::vector<ChunkEntry>& top, unsigned
         os << "\n";
       }
     }
-    if (!entry.text.empty()) Chunk::label(os, level + 1, "Text:") << terminalSafe(entry.text) << "\n";
-    if (!entry.error.empty()) Chunk::label(os, level + 1, "Error:") << terminalSafe(entry.error) << "\n";
+    if (!entry.text.empty())
+      Chunk::label(os, level + 1, "Text:") << terminalSafe(entry.text) << "\n";
+    if (!entry.error.empty())
+      Chunk::label(os, level + 1, "Error:") << terminalSafe(entry.error) << "\n";
     if (!entry.children.empty()) stack.push_back({&entry.children, 0, level + 1});
   }
 }
@@ -304,7 +318,8 @@ WavReport WavReport::inspect(const std::string& path) {
       report.has_format_ = true;
       // The audio is the data chunk that the reader found, whatever the walk could list.
       report.data_length_ = file.getDataLength();
-      if (const FormatChunk* fmt = file.getFormatChunk()) report.sample_format_ = SampleFormat::fromChunk(*fmt);
+      if (const FormatChunk* fmt = file.getFormatChunk())
+        report.sample_format_ = SampleFormat::fromChunk(*fmt);
     } catch (const ccxx::Exception& e) {
       report.errors_.push_back(e.what());
     }
@@ -330,13 +345,13 @@ void WavReport::print(std::ostream& os) const {
   Chunk::label(os, level, "Sample rate:") << format_.getSampleRate() << "\n";
   Chunk::label(os, level, "Bits per sample:") << format_.getBitsPerSample() << "\n";
   // Linear PCM of any width has a fixed frame size, so its duration follows from the length.
-  if (sample_format_.isConvertiblePCM() && sample_format_.sample_rate != 0 && sample_format_.frameBytes() != 0) {
+  if (sample_format_.isConvertiblePCM() && sample_format_.sample_rate != 0 &&
+      sample_format_.frameBytes() != 0) {
     ccxx::uint64 frames = data_length_ / sample_format_.frameBytes();
     ccxx::uint64 ms = frames * MILLISECONDS_PER_SECOND / sample_format_.sample_rate;
     Chunk::label(os, level, "Duration:")
         << ms / MILLISECONDS_PER_SECOND << "." << std::setw(3) << std::setfill('0')
-        << ms % MILLISECONDS_PER_SECOND << std::setfill(' ') << " s (" << frames
-        << " samples)\n";
+        << ms % MILLISECONDS_PER_SECOND << std::setfill(' ') << " s (" << frames << " samples)\n";
   }
 }
 

@@ -37,7 +37,8 @@ std::vector<std::string> textOutline(const std::string& out) {
     size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos || line.find(" at offset ") == std::string::npos) continue;
     std::string rest = line.substr(start);
-    if (rest[0] == '\'' || rest.rfind("zero padding", 0) == 0 || rest.rfind("trailing bytes", 0) == 0)
+    if (rest[0] == '\'' || rest.rfind("zero padding", 0) == 0 ||
+        rest.rfind("trailing bytes", 0) == 0)
       outline.push_back(line);
   }
   return outline;
@@ -62,8 +63,9 @@ std::vector<std::string> jsonOutline(const nlohmann::json& doc) {
     size_t level = f.level;
     std::string kind = e.at("kind");
     std::string name = kind == "chunk" ? "'" + e.at("type").get<std::string>() + "'" : kind;
-    outline.push_back(std::string(2 * level, ' ') + name + " at offset " + std::to_string(e.at("offset").get<long long>()) +
-                      ", length " + std::to_string(e.at("length").get<long long>()));
+    outline.push_back(std::string(2 * level, ' ') + name + " at offset " +
+                      std::to_string(e.at("offset").get<long long>()) + ", length " +
+                      std::to_string(e.at("length").get<long long>()));
     if (e.contains("children")) stack.push_back({&e.at("children"), 0, level + 1});
   }
   return outline;
@@ -85,7 +87,8 @@ std::string entry(size_t level, const std::string& what, long long offset, long 
 // The valid_pcm16 layout (fmt and data) that the fixtures below share, in a RIFF chunk of the
 // given length.
 std::vector<std::string> pcmOutline(long long riff_length) {
-  return {entry(1, "'RIFF'", 0, riff_length), entry(2, "'fmt '", 12, 18), entry(2, "'data'", 38, 16)};
+  return {entry(1, "'RIFF'", 0, riff_length), entry(2, "'fmt '", 12, 18),
+          entry(2, "'data'", 38, 16)};
 }
 
 std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -115,30 +118,61 @@ TEST(InfoTest, OddLayoutsAreShownAlikeInTextAndJson) {
   const std::vector<std::string> info_list = {entry(1, "'LIST'", 62, 32), entry(2, "'INAM'", 74, 6),
                                               entry(2, "'IART'", 88, 5)};
   auto trailing = [](long long offset, long long length) {
-    return std::to_string(length) + " bytes after the end of the RIFF chunk, from offset " + std::to_string(offset) +
-           ", are not chunks";
+    return std::to_string(length) + " bytes after the end of the RIFF chunk, from offset " +
+           std::to_string(offset) + ", are not chunks";
   };
   const Case cases[] = {
-      {"riff_header_then_zeros.wav", {entry(1, "'RIFF'", 0, 4100), entry(2, "zero padding", 12, 4096)}, {},
-       {"no audio data found"}, 1},
+      {"riff_header_then_zeros.wav",
+       {entry(1, "'RIFF'", 0, 4100), entry(2, "zero padding", 12, 4096)},
+       {},
+       {"no audio data found"},
+       1},
       {"zero_padding_between_chunks.wav",
        {entry(1, "'RIFF'", 0, 1054), entry(2, "'fmt '", 12, 18), entry(2, "zero padding", 38, 1000),
         entry(2, "'data'", 1038, 16)},
-       {}, {}, 0},
-      {"zero_padding_to_riff_end.wav", plus(pcmOutline(566), {entry(2, "zero padding", 62, 512)}), {}, {}, 0},
-      {"list_after_riff_end.wav", plus(pcmOutline(54), info_list), {list_after}, {"warning: " + list_after}, 0},
-      {"zeros_after_riff_end.wav", plus(pcmOutline(54), {entry(1, "trailing bytes", 62, 100)}),
-       {trailing(62, 100)}, {"warning: " + trailing(62, 100)}, 0},
-      {"garbage_after_riff_end.wav", plus(pcmOutline(54), {entry(1, "trailing bytes", 62, 40)}),
-       {trailing(62, 40)}, {"warning: " + trailing(62, 40)}, 0},
+       {},
+       {},
+       0},
+      {"zero_padding_to_riff_end.wav",
+       plus(pcmOutline(566), {entry(2, "zero padding", 62, 512)}),
+       {},
+       {},
+       0},
+      {"list_after_riff_end.wav",
+       plus(pcmOutline(54), info_list),
+       {list_after},
+       {"warning: " + list_after},
+       0},
+      {"zeros_after_riff_end.wav",
+       plus(pcmOutline(54), {entry(1, "trailing bytes", 62, 100)}),
+       {trailing(62, 100)},
+       {"warning: " + trailing(62, 100)},
+       0},
+      {"garbage_after_riff_end.wav",
+       plus(pcmOutline(54), {entry(1, "trailing bytes", 62, 40)}),
+       {trailing(62, 40)},
+       {"warning: " + trailing(62, 40)},
+       0},
       {"list_then_garbage_after_riff_end.wav",
        plus(plus(pcmOutline(54), info_list), {entry(1, "trailing bytes", 102, 11)}),
-       {list_after, trailing(102, 11)}, {"warning: " + list_after + "; " + trailing(102, 11)}, 0},
-      {"chunk_past_eof_after_riff_end.wav", plus(pcmOutline(54), {entry(1, "trailing bytes", 62, 12)}),
-       {trailing(62, 12)}, {"warning: " + trailing(62, 12)}, 0},
-      {"stray_bytes_after_riff_end.wav", plus(pcmOutline(54), {entry(1, "trailing bytes", 62, 3)}),
-       {trailing(62, 3)}, {"warning: " + trailing(62, 3)}, 0},
-      {"nested_lists_70.wav", nestedOutline(), {}, {"chunk 'LIST' at offset 794: " + NESTING_ERROR}, 1},
+       {list_after, trailing(102, 11)},
+       {"warning: " + list_after + "; " + trailing(102, 11)},
+       0},
+      {"chunk_past_eof_after_riff_end.wav",
+       plus(pcmOutline(54), {entry(1, "trailing bytes", 62, 12)}),
+       {trailing(62, 12)},
+       {"warning: " + trailing(62, 12)},
+       0},
+      {"stray_bytes_after_riff_end.wav",
+       plus(pcmOutline(54), {entry(1, "trailing bytes", 62, 3)}),
+       {trailing(62, 3)},
+       {"warning: " + trailing(62, 3)},
+       0},
+      {"nested_lists_70.wav",
+       nestedOutline(),
+       {},
+       {"chunk 'LIST' at offset 794: " + NESTING_ERROR},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -172,21 +206,23 @@ TEST(InfoTest, TenThousandNestedListsEndTheirBranchOnce) {
   std::string lists;
   for (size_t i = 0; i < depth; ++i) {
     unsigned length = static_cast<unsigned>(4 + 12 * (depth - 1 - i));
-    lists += std::string("LIST") + std::string({static_cast<char>(length), static_cast<char>(length >> 8),
-                                                 static_cast<char>(length >> 16), static_cast<char>(length >> 24)}) +
+    lists += std::string("LIST") +
+             std::string({static_cast<char>(length), static_cast<char>(length >> 8),
+                          static_cast<char>(length >> 16), static_cast<char>(length >> 24)}) +
              "INFO";
   }
   std::string body = "WAVE" + fmt + lists + data;
   unsigned riff_length = static_cast<unsigned>(body.size());
-  std::string file = std::string("RIFF") +
-                     std::string({static_cast<char>(riff_length), static_cast<char>(riff_length >> 8),
-                                  static_cast<char>(riff_length >> 16), static_cast<char>(riff_length >> 24)}) +
-                     body;
+  std::string file =
+      std::string("RIFF") +
+      std::string({static_cast<char>(riff_length), static_cast<char>(riff_length >> 8),
+                   static_cast<char>(riff_length >> 16), static_cast<char>(riff_length >> 24)}) +
+      body;
   const std::string path = dir.path("deep.wav");
   writeFile(path, Bytes(file.begin(), file.end()));
   const long long refused_offset = 12 + 24 + 12 * 63;
-  const std::string err = "sonorel: " + path + ": chunk 'LIST' at offset " + std::to_string(refused_offset) + ": " +
-                          NESTING_ERROR + "\n";
+  const std::string err = "sonorel: " + path + ": chunk 'LIST' at offset " +
+                          std::to_string(refused_offset) + ": " + NESTING_ERROR + "\n";
 
   RunResult text = runTool({"info", path});
   EXPECT_EQ(text.exit_code, 1);
@@ -232,8 +268,8 @@ TEST(InfoTest, ChunkListEndsAtItsBound) {
   const std::string path = dir.path("junk.wav");
   writeFile(path, Bytes(bytes.begin(), bytes.end()));
   // The RIFF chunk and 99,999 JUNK chunks make the 100,000 entries listed.
-  const std::string warning = "more than 100000 chunks: those from offset " + std::to_string(12 + 8 * 99999) +
-                              " on are not shown";
+  const std::string warning = "more than 100000 chunks: those from offset " +
+                              std::to_string(12 + 8 * 99999) + " on are not shown";
 
   RunResult text = runTool({"info", path});
   EXPECT_EQ(text.exit_code, 0);
@@ -250,13 +286,16 @@ TEST(InfoTest, ChunkListEndsAtItsBound) {
   EXPECT_EQ(doc.at("format").at("channels"), 1);
 }
 
-std::string le16(unsigned v) { return std::string({static_cast<char>(v), static_cast<char>(v >> 8)}); }
+std::string le16(unsigned v) {
+  return std::string({static_cast<char>(v), static_cast<char>(v >> 8)});
+}
 
 // A WAV file of the given fmt body and a data chunk of zero bytes.
-std::string writeWithFormat(const TempDir& dir, const std::string& name, const std::string& fmt_body,
-                            size_t data_bytes) {
-  std::string body = "WAVE" + std::string("fmt ") + le32(static_cast<unsigned>(fmt_body.size())) + fmt_body +
-                     "data" + le32(static_cast<unsigned>(data_bytes)) + std::string(data_bytes, '\0');
+std::string writeWithFormat(const TempDir& dir, const std::string& name,
+                            const std::string& fmt_body, size_t data_bytes) {
+  std::string body = "WAVE" + std::string("fmt ") + le32(static_cast<unsigned>(fmt_body.size())) +
+                     fmt_body + "data" + le32(static_cast<unsigned>(data_bytes)) +
+                     std::string(data_bytes, '\0');
   std::string bytes = "RIFF" + le32(static_cast<unsigned>(body.size())) + body;
   const std::string path = dir.path(name);
   writeFile(path, Bytes(bytes.begin(), bytes.end()));
@@ -288,16 +327,20 @@ TEST(InfoTest, AudioFormatNamesTheSampleFormat) {
   const Case cases[] = {
       {"8-bit", writeWithFormat(dir, "u8.wav", fmtBody(1, 2, 8000, 8), 4000), "PCM 8-bit unsigned",
        "0.250 s (2000 samples)"},
-      {"16-bit", writeWithFormat(dir, "s16.wav", fmtBody(1, 1, 8000, 16), 1600), "PCM 16-bit", "0.100 s (800 samples)"},
-      {"24-bit", writeWithFormat(dir, "s24.wav", fmtBody(1, 1, 8000, 24), 2400), "PCM 24-bit", "0.100 s (800 samples)"},
-      {"32-bit", writeWithFormat(dir, "s32.wav", fmtBody(1, 2, 8000, 32), 6400), "PCM 32-bit", "0.100 s (800 samples)"},
+      {"16-bit", writeWithFormat(dir, "s16.wav", fmtBody(1, 1, 8000, 16), 1600), "PCM 16-bit",
+       "0.100 s (800 samples)"},
+      {"24-bit", writeWithFormat(dir, "s24.wav", fmtBody(1, 1, 8000, 24), 2400), "PCM 24-bit",
+       "0.100 s (800 samples)"},
+      {"32-bit", writeWithFormat(dir, "s32.wav", fmtBody(1, 2, 8000, 32), 6400), "PCM 32-bit",
+       "0.100 s (800 samples)"},
       {"float", writeWithFormat(dir, "f32.wav", fmtBody(3, 1, 8000, 32), 3200), "IEEE float 32-bit",
        "0.100 s (800 samples)"},
-      {"double", writeWithFormat(dir, "f64.wav", fmtBody(3, 1, 16000, 64), 6400), "IEEE float 64-bit",
-       "0.050 s (800 samples)"},
+      {"double", writeWithFormat(dir, "f64.wav", fmtBody(3, 1, 16000, 64), 6400),
+       "IEEE float 64-bit", "0.050 s (800 samples)"},
       {"extensible", writeWithFormat(dir, "x24.wav", extensiblePcm(2, 8000, 24, 3), 4800),
        "extensible, PCM 24-bit, channel mask 0x3", "0.100 s (800 samples)"},
-      {"A-law", writeWithFormat(dir, "alaw.wav", fmtBody(6, 1, 8000, 8), 800), "format tag 0x6 (A-law)", ""},
+      {"A-law", writeWithFormat(dir, "alaw.wav", fmtBody(6, 1, 8000, 8), 800),
+       "format tag 0x6 (A-law)", ""},
       {"MPEG", example("traffic_bed.wav"), "MPEG-1 Layer II", ""},
   };
   for (const Case& c : cases) {
@@ -330,7 +373,8 @@ TEST(InfoTest, AudioFormatNamesTheSampleFormat) {
       return ::testing::AssertionFailure() << "C1 character at " << i;
     if (c >= 0x80) {
       size_t n = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-      if (n == 0 || i + n > s.size()) return ::testing::AssertionFailure() << "invalid UTF-8 at " << i;
+      if (n == 0 || i + n > s.size())
+        return ::testing::AssertionFailure() << "invalid UTF-8 at " << i;
       for (size_t k = 1; k < n; ++k)
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
           return ::testing::AssertionFailure() << "invalid UTF-8 at " << i;

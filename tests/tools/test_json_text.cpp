@@ -53,7 +53,8 @@ TEST(JsonTextTest, ToValidUtf8KeepsValidTextAndReadsTheRestAsLatin1) {
 // A chunk whose dump is given by the test, to write line ends in every way a dump does.
 class FakeChunk : public sonorel::Chunk {
  public:
-  explicit FakeChunk(std::function<void(std::ostream&)> dump) : Chunk("fake", 0), dump_(std::move(dump)) {}
+  explicit FakeChunk(std::function<void(std::ostream&)> dump)
+      : Chunk("fake", 0), dump_(std::move(dump)) {}
   void read(ccxx::DataReader&) override {}
   void write(ccxx::DataWriter&) override {}
   void dump(std::ostream& os, unsigned) const override { dump_(os); }

@@ -281,7 +281,8 @@ ChunkPtr RIFFAudioFile::readChunk() {
     // The container's own context, limited to its body, becomes the level of its sub-chunks.
     chunk_open_ = false;
     ++chunk_depth_;
-    level_ends_.push_back(current_chunk_offset_ + static_cast<int64>(Chunk::HEADER_LENGTH) + length);
+    level_ends_.push_back(current_chunk_offset_ + static_cast<int64>(Chunk::HEADER_LENGTH) +
+                          length);
   }
   return chunk;
 }
