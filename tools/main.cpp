@@ -29,7 +29,8 @@ void reportFailure(const std::string& path, const std::string& reason) {
 // The texts joined with "; ", each made safe for a terminal: they may quote bytes of the file.
 std::string joinTerminalSafe(const std::vector<std::string>& texts) {
   std::string joined;
-  for (const std::string& text : texts) joined += (joined.empty() ? "" : "; ") + sonorel::tool::terminalSafe(text);
+  for (const std::string& text : texts)
+    joined += (joined.empty() ? "" : "; ") + sonorel::tool::terminalSafe(text);
   return joined;
 }
 
@@ -50,11 +51,13 @@ int runInfo(const std::vector<std::string>& files, bool json) {
     std::cout.flush();
     // One line for the warnings and one for the errors of a file, however many there are. A
     // warning alone does not fail the file: what it names was read and is shown.
+    // A path may come from listing a folder that anyone can write to.
+    const std::string shown_path = sonorel::tool::terminalSafe(path);
     if (!report.getWarnings().empty())
-      reportFailure(path, "warning: " + joinTerminalSafe(report.getWarnings()));
+      reportFailure(shown_path, "warning: " + joinTerminalSafe(report.getWarnings()));
     if (!report.isOk()) {
       status = EXIT_FAILED;
-      reportFailure(path, joinTerminalSafe(report.getErrors()));
+      reportFailure(shown_path, joinTerminalSafe(report.getErrors()));
     }
   }
   return status;

@@ -478,6 +478,20 @@ TEST(InfoTest, TextsFromTheFileReachNoTerminalRaw) {
   EXPECT_EQ(riff.at(1).at("children").at(0).at("text"), inam);
   EXPECT_EQ(riff.at(1).at("children").at(1).at("text"), "two\\r\\nlines\\u009B");
   EXPECT_EQ(riff.at(2).at("type"), "\\x1B[2J");
+
+  // Paths are shown the same way: a name with an escape sequence, existing or not.
+  const std::string named = dir.path("title\x1b[31m.wav");
+  fs::copy_file(path, named);
+  for (const std::string& p : {named, dir.path("gone\x1b[2J.wav")}) {
+    for (const char* form : {"", "--json"}) {
+      SCOPED_TRACE(std::string(form) + " " + p.substr(p.rfind('/') + 1, 5));
+      RunResult r = *form ? runTool({"info", form, p}) : runTool({"info", p});
+      EXPECT_TRUE(safeForTerminal(r.out));
+      EXPECT_TRUE(safeForTerminal(r.err));
+    }
+  }
+  RunResult shown = runTool({"info", named});
+  EXPECT_EQ(linesOf(shown.out).at(0), dir.path("title\\x1B[31m.wav"));
 }
 
 }  // namespace
