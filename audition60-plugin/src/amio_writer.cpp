@@ -63,7 +63,8 @@ std::string chunkHeaderFor(const std::string& body) {
 }  // namespace
 
 int32_t AmioWriter::getExportSettingsInfo(const AmioExportSettings* s) {
-  if (s == nullptr) return AMIO_BAD_REQUEST;
+  // Nothing to describe the format to, and nothing that failed.
+  if (s == nullptr) return AMIO_OK;
   auto getInt = [&](int32_t(AMIO_CALL * fn)(void*)) { return fn != nullptr ? fn(s->host) : 0; };
   if (s->setDialogResult != nullptr) s->setDialogResult(s->host, 0);
   if (s->setSettingsChanged != nullptr) s->setSettingsChanged(s->host, 0);
