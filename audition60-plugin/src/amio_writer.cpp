@@ -177,7 +177,13 @@ bool AmioWriter::loadXmp(Pack& pack, std::string& xmp) {
     xmp = pack.xmp_buffer_.substr(XmpPacket::CHUNK_HEADER_SIZE);
     return true;
   }
-  if (pack.getSidecarPath().empty()) return false;
+  if (pack.getSidecarPath().empty() || !Platform::fileExists(pack.getSidecarPath())) return false;
+  // A FIFO would block the export for good and a folder reads as nothing:
+  // only a regular file is opened at all.
+  if (!Platform::isRegularFile(pack.getSidecarPath())) {
+    LogChannel::log("Sidecar %s ignored: not a regular file", pack.getSidecarPath().c_str());
+    return false;
+  }
   FileHandle sidecar;
   if (!sidecar.openRead(pack.getSidecarPath())) return false;
   int64_t length = sidecar.length();

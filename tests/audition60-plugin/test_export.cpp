@@ -1,5 +1,10 @@
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "plugin_fixture.h"
 
@@ -210,3 +215,36 @@ TEST_F(PluginTest, UnwritableOutputIsNeverTouched) {
   EXPECT_EQ(exported.finish_result, AMIO_OK);
   EXPECT_TRUE(WavImage::readFile(path).empty());
 }
+
+#ifndef _WIN32
+TEST_F(PluginTest, SidecarThatIsNoRegularFileIsIgnoredWithALogLine) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"folder", [](const std::string& path) { ASSERT_TRUE(std::filesystem::create_directory(path)); }},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    std::string path = folder.file("7301.wav");
+    std::string sidecar = folder.file("7301.xmp");
+    c.make(sidecar);
+    logLines();
+    HostSimulator::ExportRequest r = request(2, 100);
+    HostSimulator::Export exported = host().exportFile(path, r);
+    EXPECT_EQ(exported.finish_result, AMIO_OK) << c.name;
+    // The record keeps its initial values: nothing was read.
+    std::string body = WavImage::find(WavImage::chunks(WavImage::readFile(path)), "scot")->body;
+    std::string blank(432, '\0');
+    blank[1] = '\x82';
+    blank[79] = 'A';
+    blank[91] = '\x02';
+    blank.replace(428, 4, "AUDN");
+    EXPECT_EQ(body, blank) << c.name;
+    EXPECT_TRUE(contains(logLines(), "Sidecar " + sidecar + " ignored: not a regular file")) << c.name;
+    EXPECT_EQ(WavImage::readFile(path).substr(484), WavImage::interleave16(r.channels)) << c.name;
+  }
+}
+#endif
