@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "scot_record.h"
 #include "xmp_packet.h"
@@ -239,4 +241,46 @@ TEST(XmpPacketFill, MonoFileIsMarkedMono) {
   mono.channels = 1;
   XmpPacket::fill(record, "", mono);
   EXPECT_EQ(record.getNumber(ScotField::STEREO), static_cast<uint32_t>('M'));
+}
+
+TEST(XmpPacket, DatesAndTheirSentinelsSurviveBuildingAndFillingByteForByte) {
+  struct Case {
+    const char* name;
+    const char* start;
+    const char* end;
+    const char* record;
+    uint8_t hour;
+    const char* packet_start;  // as the packet carries them
+    const char* packet_end;
+    const char* modify_date;
+  };
+  const Case cases[] = {
+      {"ordinary dates", "010226", "123126", "061525", 0x80 | 14, "01/02/26", "12/31/26", "2025-06-15T14:00:00-07:00"},
+      {"no date and forever", "000000", "999999", "000000", 0x00, "00/00/00", "99/99/99", "1900-01-01"},
+      {"forever record date at midnight", "000000", "999999", "999999", 0x80, "00/00/00", "99/99/99",
+       "9999-12-31T00:00:00-07:00"},
+      {"month 13 is kept", "130124", "011399", "022924", 0x80 | 23, "13/01/24", "01/13/99",
+       "2024-02-29T23:00:00-07:00"},
+  };
+  for (const Case& c : cases) {
+    ScotRecord source = recordWith(2, 50, "07", 1800);
+    source.setText(ScotField::START_DATE, c.start);
+    source.setText(ScotField::END_DATE, c.end);
+    source.setText(ScotField::RECORD_DATE, c.record);
+    source.setNumber(ScotField::RECORD_HOUR, c.hour);
+    std::string chunk = XmpPacket::build(source, 44100);
+    EXPECT_EQ(XmpPacket::tagValue(chunk, "<Calvantis:Start_Date__MM_DD_YY_>"), c.packet_start) << c.name;
+    EXPECT_EQ(XmpPacket::tagValue(chunk, "<Calvantis:End_Date__MM_DD_YY_>"), c.packet_end) << c.name;
+    EXPECT_EQ(XmpPacket::tagValue(chunk, "<xmp:ModifyDate>"), c.modify_date) << c.name;
+    ScotRecord filled;
+    XmpPacket::fill(filled, chunk.substr(8), facts());
+    const uint8_t* want = source.getBody();
+    const uint8_t* got = filled.getBody();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got) + 65, 12),
+              std::string(reinterpret_cast<const char*>(want) + 65, 12))
+        << c.name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got) + 343, 7),
+              std::string(reinterpret_cast<const char*>(want) + 343, 7))
+        << c.name;
+  }
 }
