@@ -22,6 +22,9 @@ constexpr const char* FOREVER_DATE = "999999";
 constexpr const char* NO_DATE_XMP = "1900-01-01";
 constexpr const char* FOREVER_DATE_XMP = "9999-12-31";
 constexpr std::size_t XMP_DATE_SIZE = 10;
+constexpr int64_t RESCALE_LIMIT = int64_t{1} << 62;
+constexpr int64_t HUNDREDTHS_UNIT = 100;  // rate × ms ÷ 10 ÷ 100 samples
+constexpr int64_t MS_PER_HUNDREDTH = 10;
 constexpr int TWO_DIGITS = 100;
 constexpr int HOURS_PER_DAY = 24;
 constexpr uint8_t HOUR_VALID = 0x80;
@@ -72,11 +75,23 @@ long long partValue(const std::string& text, bool& present) {
 }
 }  // namespace
 
-int64_t ScotConversions::msToSamples(uint32_t rateWord, int64_t ms) { return int64_t{rateWord} * (ms / 10); }
+int64_t ScotConversions::rescale(int64_t value, int64_t from, int64_t to) {
+  if (from <= 0) return 0;
+  // Whole units and the rest are scaled apart, so the product never overflows.
+  int64_t whole = value / from;
+  int64_t rest = value % from;
+  if (to != 0 && (whole > RESCALE_LIMIT / to || whole < -RESCALE_LIMIT / to)) {
+    return whole > 0 ? RESCALE_LIMIT : -RESCALE_LIMIT;
+  }
+  return whole * to + rest * to / from;
+}
 
-int64_t ScotConversions::samplesToHundredths(int64_t samples, uint32_t rateWord) {
-  if (rateWord == 0) return 0;
-  return samples / int64_t{rateWord};
+int64_t ScotConversions::msToSamples(int64_t rate, int64_t ms) {
+  return rescale(ms / MS_PER_HUNDREDTH, HUNDREDTHS_UNIT, rate);
+}
+
+int64_t ScotConversions::samplesToHundredths(int64_t samples, int64_t rate) {
+  return rescale(samples, rate, HUNDREDTHS_UNIT);
 }
 
 std::string ScotConversions::sixDigitToXmpDate(const std::string& date) {

@@ -7,13 +7,20 @@
 namespace sonorel::amio {
 
 // The conversions between scot record values and XMP values. Sample counts
-// go through the record's sample rate word (rate ÷ 100).
+// are in a frame rate given in Hz; for rates that are whole hundreds this is
+// the same as going through the record's sample rate word (rate ÷ 100).
 class ScotConversions {
 public:
-  // rate word × (ms ÷ 10).
-  static int64_t msToSamples(uint32_t rateWord, int64_t ms);
-  // samples ÷ rate word; 0 when the rate word is 0.
-  static int64_t samplesToHundredths(int64_t samples, uint32_t rateWord);
+  // The highest rate (Hz) the conversions take; no product can overflow below it.
+  static constexpr int64_t MAX_RATE = INT32_MAX;
+
+  // value × to ÷ from, truncated towards zero and kept within ±2^62; 0 when
+  // `from` is not positive. `from` and `to` are at most MAX_RATE.
+  static int64_t rescale(int64_t value, int64_t from, int64_t to);
+  // Samples at `rate` Hz of whole hundredths of `ms` (ms ÷ 10 first).
+  static int64_t msToSamples(int64_t rate, int64_t ms);
+  // Hundredths of `samples` at `rate` Hz; 0 when the rate is not positive.
+  static int64_t samplesToHundredths(int64_t samples, int64_t rate);
   // "MMDDYY" to "MM/DD/YY".
   static std::string sixDigitToXmpDate(const std::string& date);
   // "M/D/Y" to "MMDDYY": month and day two digits each, the year its last

@@ -152,18 +152,18 @@ std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
   text += trivia;
   text += PIECES[4];
 
-  uint32_t rateWord = record.getNumber(ScotField::SAMPLE_RATE);
-  int64_t frameRate = int64_t{rateWord} * RATE_WORD_UNIT;
-  if (rateWord == 0) {
-    frameRate = fileSampleRate > 0 ? fileSampleRate : DEFAULT_SAMPLE_RATE;
-    rateWord = static_cast<uint32_t>(std::min<int64_t>(frameRate / RATE_WORD_UNIT, MAX_WORD));
-    record.setNumber(ScotField::SAMPLE_RATE, rateWord);
-  }
+  // The file's own rate wins over the record's word: the host places the
+  // markers by the file's rate, so the packet counts in it.
+  int64_t frameRate = std::min<int64_t>(fileSampleRate, ScotConversions::MAX_RATE);
+  if (frameRate <= 0) frameRate = int64_t{record.getNumber(ScotField::SAMPLE_RATE)} * RATE_WORD_UNIT;
+  if (frameRate <= 0) frameRate = DEFAULT_SAMPLE_RATE;
+  record.setNumber(ScotField::SAMPLE_RATE,
+                   static_cast<uint32_t>(std::min<int64_t>(frameRate / RATE_WORD_UNIT, MAX_WORD)));
   text += std::to_string(frameRate);
   text += PIECES[5];
 
   int64_t audioStart = record.getAudioStartMs();
-  int64_t cueIn = ScotConversions::msToSamples(rateWord, audioStart);
+  int64_t cueIn = ScotConversions::msToSamples(frameRate, audioStart);
   if (cueIn != 0) {
     text += std::to_string(cueIn);
     text += PIECES[6];
@@ -171,7 +171,7 @@ std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
     text += PIECES[7];
   }
   int64_t introSeconds = ScotConversions::leadingNumber(record.getText(ScotField::INTRO));
-  int64_t intro = ScotConversions::msToSamples(rateWord, introSeconds * MS_PER_SECOND + audioStart);
+  int64_t intro = ScotConversions::msToSamples(frameRate, introSeconds * MS_PER_SECOND + audioStart);
   if (intro != 0) {
     text += std::to_string(intro);
     text += PIECES[8];
@@ -179,7 +179,7 @@ std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
     text += PIECES[9];
   }
   int64_t eom = ScotConversions::msToSamples(
-      rateWord, int64_t{record.getNumber(ScotField::EOM_START)} * MS_PER_EOM_TENTH + audioStart);
+      frameRate, int64_t{record.getNumber(ScotField::EOM_START)} * MS_PER_EOM_TENTH + audioStart);
   text += std::to_string(eom);
   text += PIECES[10];
   text += EOM_NAME;
@@ -216,9 +216,14 @@ void XmpPacket::fill(ScotRecord& record, const std::string& xmp, const FileFacts
   int64_t frameRate = ScotConversions::leadingNumber(frameRateText.substr(firstDigit));
   LogChannel::log("FrameRate(%u) FMT SRate(%u)", static_cast<unsigned>(frameRate),
                   static_cast<unsigned>(facts.sample_rate));
-  int32_t rate = facts.sample_rate > 0 ? facts.sample_rate : DEFAULT_SAMPLE_RATE;
-  auto rateWord = static_cast<uint32_t>(std::min<int64_t>(rate / RATE_WORD_UNIT, MAX_WORD));
+  int64_t fileRate = facts.sample_rate > 0 ? facts.sample_rate : DEFAULT_SAMPLE_RATE;
+  auto rateWord = static_cast<uint32_t>(std::min<int64_t>(fileRate / RATE_WORD_UNIT, MAX_WORD));
   record.setNumber(ScotField::SAMPLE_RATE, rateWord);
+  // Marker times count frames at the rate the packet states; without one they
+  // are taken to be at the file's rate.
+  int64_t rate = frameRate > 0 && frameRate <= ScotConversions::MAX_RATE ? frameRate : fileRate;
+  int64_t framesToWrite =
+      rate == fileRate ? facts.frames_to_write : ScotConversions::rescale(facts.frames_to_write, fileRate, rate);
 
   // Markers: the first three start times and name initials.
   std::array<int64_t, MARKER_COUNT> times{};
@@ -255,13 +260,15 @@ void XmpPacket::fill(ScotRecord& record, const std::string& xmp, const FileFacts
 
   // Computed in 64 bits so that cue-in points beyond 327.67 s are kept.
   setSecondsAndHundredths(record, ScotField::START_SECONDS, ScotField::START_HUNDREDTHS,
-                          ScotConversions::samplesToHundredths(cue, rateWord));
-  record.setText(ScotField::INTRO, ScotConversions::introDigits(ScotConversions::samplesToHundredths(intro - cue, rateWord)));
-  int64_t eomHundredths = ScotConversions::samplesToHundredths(eom - cue, rateWord);
-  record.setNumber(ScotField::EOM_START, static_cast<uint32_t>(std::max<int64_t>(0, eomHundredths / HUNDREDTHS_PER_TENTH)));
+                          ScotConversions::samplesToHundredths(cue, rate));
+  record.setText(ScotField::INTRO,
+                 ScotConversions::introDigits(ScotConversions::samplesToHundredths(intro - cue, rate)));
+  int64_t eomHundredths = ScotConversions::samplesToHundredths(eom - cue, rate);
+  record.setNumber(ScotField::EOM_START,
+                   static_cast<uint32_t>(std::clamp<int64_t>(eomHundredths / HUNDREDTHS_PER_TENTH, 0, UINT32_MAX)));
   setSecondsAndHundredths(record, ScotField::LENGTH_SECONDS, ScotField::LENGTH_HUNDREDTHS,
-                          ScotConversions::samplesToHundredths(facts.frames_to_write - cue, rateWord));
-  int64_t eomLength = ScotConversions::samplesToHundredths(facts.frames_to_write - eom, rateWord);
+                          ScotConversions::samplesToHundredths(framesToWrite - cue, rate));
+  int64_t eomLength = ScotConversions::samplesToHundredths(framesToWrite - eom, rate);
   record.setNumber(ScotField::EOM_LENGTH, static_cast<uint32_t>(std::clamp<int64_t>(eomLength, 0, MAX_WORD)));
 
   record.setText(ScotField::START_DATE, ScotConversions::xmpDateToSixDigit(tagValue(xmp, TAG_START_DATE)));

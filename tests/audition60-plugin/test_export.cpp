@@ -216,6 +216,53 @@ TEST_F(PluginTest, UnwritableOutputIsNeverTouched) {
   EXPECT_TRUE(WavImage::readFile(path).empty());
 }
 
+namespace {
+// A packet with a cue-in at 2.5 s and an EOM at 11.5 s in frames of `rate`,
+// stating `frameRate` (no frame rate tag when it is empty).
+std::string packetAt(const std::string& frameRate, int64_t rate) {
+  std::string text = "<x:xmpmeta>";
+  if (!frameRate.empty()) text += "<xmpDM:frameRate>" + frameRate + "</xmpDM:frameRate>";
+  return text + "<xmpDM:markers><rdf:Seq><rdf:li><xmpDM:startTime>" + std::to_string(rate * 5 / 2) +
+         "</xmpDM:startTime><xmpDM:name>Cue-in</xmpDM:name></rdf:li><rdf:li><xmpDM:startTime>" +
+         std::to_string(rate * 23 / 2) +
+         "</xmpDM:startTime><xmpDM:name>Eom</xmpDM:name></rdf:li></rdf:Seq>"
+         "</xmpDM:markers></x:xmpmeta>";
+}
+}  // namespace
+
+TEST_F(PluginTest, MarkerTimesAreReadAtTheRateThePacketStates) {
+  struct Case {
+    const char* name;
+    std::string frame_rate;  // as the packet states it
+    int64_t packet_rate;     // the rate its marker times are in
+    int32_t file_rate;       // the rate of the file exported
+  };
+  const Case cases[] = {
+      {"packet and file at 48 kHz", "f48000", 48000, 48000},
+      {"packet at 48 kHz, file at 44.1 kHz", "f48000", 48000, 44100},
+      {"packet at 32 kHz, file at 48 kHz", "f32000", 32000, 48000},
+      {"no frame rate: the file's", "", 32000, 32000},
+      {"unreadable frame rate: the file's", "fast", 44100, 44100},
+  };
+  for (const Case& c : cases) {
+    std::string path = folder_.file("4801.wav");
+    HostSimulator::ExportRequest r = request(2, static_cast<std::size_t>(c.file_rate) * 12);
+    r.sample_rate = c.file_rate;
+    r.block_frames = 100000;
+    r.host_chunks.push_back(HostSimulator::xmpChunk(packetAt(c.frame_rate, c.packet_rate)));
+    host().exportFile(path, r);
+    WavImage::ScotValues v =
+        WavImage::parseScot(WavImage::find(WavImage::chunks(WavImage::readFile(path)), "scot")->body);
+    EXPECT_EQ(v.start_seconds, 2) << c.name;
+    EXPECT_EQ(v.start_hundredths, 50) << c.name;
+    EXPECT_EQ(v.eom_tenths, 90u) << c.name;
+    EXPECT_EQ(v.length_seconds, 9) << c.name;  // 12 s of samples after the cue-in at 2.5 s
+    EXPECT_EQ(v.length_hundredths, 50) << c.name;
+    EXPECT_EQ(v.eom_length, 50) << c.name;
+    EXPECT_EQ(v.rate_word, c.file_rate / 100) << c.name;
+  }
+}
+
 #ifndef _WIN32
 TEST_F(PluginTest, SidecarThatIsNoRegularFileIsIgnoredWithALogLine) {
   struct Case {

@@ -295,3 +295,48 @@ TEST_F(PluginTest, WalkEndsAtZeroBytesAndAtWhatFollowsTheRiffChunk) {
     EXPECT_EQ(walked(logLines()), c.chunks) << c.name;
   }
 }
+
+TEST_F(PluginTest, PacketCountsInTheFmtRateWhereverFmtStands) {
+  WavImage::ScotValues v = scotValues();
+  v.start_seconds = 2;
+  v.start_hundredths = 50;
+  v.eom_tenths = 33;
+  struct Case {
+    const char* name;
+    uint32_t rate;
+    uint16_t rate_word;
+    bool scot_first;
+    bool logs_disagreement;
+  };
+  const Case cases[] = {
+      {"48 kHz, scot before fmt", 48000, 480, true, false},
+      {"48 kHz, no rate word, scot before fmt", 48000, 0, true, false},
+      {"48 kHz, fmt before scot", 48000, 480, false, false},
+      {"32 kHz, rate word of 44.1 kHz, scot before fmt", 32000, 441, true, true},
+      {"32 kHz, rate word of 44.1 kHz, fmt before scot", 32000, 441, false, true},
+      {"22.05 kHz, rate word 220", 22050, 220, true, false},
+      {"44.1 kHz, no rate word", 44100, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    v.rate_word = c.rate_word;
+    std::string fmt = WavImage::chunk("fmt ", WavImage::fmtBody(2, c.rate, 16));
+    std::string scot = WavImage::chunk("scot", WavImage::scotBody(v));
+    std::string data = WavImage::chunk("data", samples(400));
+    logLines();
+    HostSimulator::Import imported = host().importFile(
+        writeFixture("rate.wav", WavImage::riff(c.scot_first ? std::vector<std::string>{scot, fmt, data}
+                                                             : std::vector<std::string>{fmt, scot, data})));
+    std::string rate = std::to_string(c.rate);
+    EXPECT_NE(imported.pmx.find("<xmpDM:frameRate>f" + rate + "</xmpDM:frameRate>"), std::string::npos) << c.name;
+    // Cue-in at 2.5 s and EOM 3.3 s later, in frames of the file's rate.
+    std::string cue = std::to_string(c.rate * 5 / 2);
+    std::string eom = std::to_string(c.rate * 58 / 10);
+    EXPECT_NE(imported.pmx.find("<xmpDM:startTime>" + cue + "</xmpDM:startTime><xmpDM:name>Cue-in"), std::string::npos)
+        << c.name;
+    EXPECT_NE(imported.pmx.find("<xmpDM:startTime>" + eom + "</xmpDM:startTime><xmpDM:name>Eom"), std::string::npos)
+        << c.name;
+    std::string line =
+        "Scot rate word " + std::to_string(c.rate_word) + " disagrees with fmt rate " + rate + ": fmt used";
+    EXPECT_EQ(contains(logLines(), line), c.logs_disagreement) << c.name;
+  }
+}

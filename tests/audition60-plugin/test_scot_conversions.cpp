@@ -124,12 +124,34 @@ TEST(ScotConversions, MalformedDateTimesGiveZeroDates) {
   }
 }
 
-TEST(ScotConversions, SamplesGoThroughTheRateWord) {
-  EXPECT_EQ(ScotConversions::msToSamples(441, 2500), 110250);
-  EXPECT_EQ(ScotConversions::msToSamples(441, 2509), 110250);  // ms ÷ 10 first
-  EXPECT_EQ(ScotConversions::samplesToHundredths(110250, 441), 250);
+TEST(ScotConversions, SamplesCountAtTheRateInHz) {
+  struct Case {
+    const char* name;
+    int64_t rate;
+    int64_t ms;
+    int64_t samples;
+  };
+  const Case cases[] = {
+      {"2.5 s at 44.1 kHz", 44100, 2500, 110250},
+      {"ms are taken in hundredths first", 44100, 2509, 110250},
+      {"beyond 327.67 s", 44100, 400000, 17640000},
+      {"2.5 s at 48 kHz", 48000, 2500, 120000},
+      {"a rate that is no whole hundred", 22050, 2500, 55125},
+      {"1.23 s at 11025 Hz is cut to whole samples", 11025, 1230, 13560},
+      {"longest EOM at the highest rate", ScotConversions::MAX_RATE, int64_t{0xFFFFFFFF} * 100, 922337203041232486},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScotConversions::msToSamples(c.rate, c.ms), c.samples) << c.name;
+  }
+  EXPECT_EQ(ScotConversions::samplesToHundredths(110250, 44100), 250);
+  EXPECT_EQ(ScotConversions::samplesToHundredths(110249, 44100), 249);
+  EXPECT_EQ(ScotConversions::samplesToHundredths(55125, 22050), 250);
+  EXPECT_EQ(ScotConversions::samplesToHundredths(-441, 44100), -1);
   EXPECT_EQ(ScotConversions::samplesToHundredths(110250, 0), 0);
-  EXPECT_EQ(ScotConversions::msToSamples(441, 400000), 17640000);  // beyond 327.67 s
+  // Whatever a packet claims, no product overflows.
+  EXPECT_EQ(ScotConversions::samplesToHundredths(INT64_MAX, 1), int64_t{1} << 62);
+  EXPECT_EQ(ScotConversions::rescale(INT64_MAX, 44100, 48000), int64_t{1} << 62);
+  EXPECT_EQ(ScotConversions::rescale(441000, 44100, 48000), 480000);
 }
 
 TEST(XmlText, EscapesTheFiveCharactersAndUnescapesThemBack) {

@@ -243,6 +243,34 @@ TEST(XmpPacketFill, MonoFileIsMarkedMono) {
   EXPECT_EQ(record.getNumber(ScotField::STEREO), static_cast<uint32_t>('M'));
 }
 
+TEST(XmpPacketBuild, FileRateWinsOverTheRecordsRateWord) {
+  struct Case {
+    const char* name;
+    uint32_t word;
+    int32_t file_rate;
+    int64_t rate;  // the packet's
+  };
+  const Case cases[] = {
+      {"word of 44.1 kHz in a 32 kHz file", 441, 32000, 32000},
+      {"word of 4 in a 44.1 kHz file", 4, 44100, 44100},
+      {"right word", 480, 48000, 48000},
+      {"no file rate: the word's", 320, 0, 32000},
+      {"neither: 44.1 kHz", 0, 0, 44100},
+  };
+  for (const Case& c : cases) {
+    ScotRecord record = recordWith(2, 50, "07", 1800);
+    record.setNumber(ScotField::SAMPLE_RATE, c.word);
+    std::string chunk = XmpPacket::build(record, c.file_rate);
+    EXPECT_NE(chunk.find("<xmpDM:frameRate>f" + std::to_string(c.rate) + "<"), std::string::npos) << c.name;
+    EXPECT_NE(chunk.find(MARKERS_OPEN + std::to_string(c.rate * 5 / 2) + "</xmpDM:startTime><xmpDM:name>Cue-in"),
+              std::string::npos)
+        << c.name;
+    EXPECT_NE(chunk.find(marker(c.rate * 95 / 10, "Intro")), std::string::npos) << c.name;
+    EXPECT_NE(chunk.find(marker(c.rate * 1825 / 10, "Eom")), std::string::npos) << c.name;
+    EXPECT_EQ(record.getNumber(ScotField::SAMPLE_RATE), static_cast<uint32_t>(c.rate / 100)) << c.name;
+  }
+}
+
 TEST(XmpPacket, DatesAndTheirSentinelsSurviveBuildingAndFillingByteForByte) {
   struct Case {
     const char* name;
