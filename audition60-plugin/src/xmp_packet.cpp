@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <vector>
 
 #include "log_channel.h"
 #include "scot_conversions.h"
@@ -75,7 +76,7 @@ constexpr int64_t MS_PER_EOM_TENTH = 100;
 constexpr int64_t HUNDREDTHS_PER_SECOND = 100;
 constexpr int64_t HUNDREDTHS_PER_TENTH = 10;
 constexpr uint32_t MAX_WORD = 0xFFFF;
-constexpr std::size_t MARKER_COUNT = 3;
+constexpr std::size_t ROLE_COUNT = 3;
 constexpr char STEREO = 'S';
 constexpr char MONO = 'M';
 constexpr char CUE_IN = 'C';
@@ -83,6 +84,7 @@ constexpr char INTRO = 'I';
 constexpr char EOM = 'E';
 constexpr char GENERIC = 'M';
 constexpr char NO_NAME = '\0';
+constexpr char ROLES[ROLE_COUNT] = {CUE_IN, INTRO, EOM};
 
 constexpr const char* TAG_TITLE = "<Calvantis:Title>";
 constexpr const char* TAG_ARTIST = "<Calvantis:Artist>";
@@ -110,20 +112,61 @@ void setSecondsAndHundredths(ScotRecord& record, ScotField seconds, ScotField hu
   record.setNumber(hundredths, static_cast<uint32_t>(part));
 }
 
-// The values of the first `count` occurrences of `tag` in `text`.
-std::array<std::string, MARKER_COUNT> tagValues(const std::string& text, const std::string& tag) {
-  std::array<std::string, MARKER_COUNT> values;
+// The values of every occurrence of `tag` in `text`, in order.
+std::vector<std::string> tagValues(const std::string& text, const std::string& tag) {
+  std::vector<std::string> values;
   std::size_t from = 0;
-  for (std::size_t i = 0; i < MARKER_COUNT; ++i) {
+  while (true) {
     std::size_t at = text.find(tag, from);
     if (at == std::string::npos) break;
     std::size_t start = at + tag.size();
     std::size_t end = text.find('<', start);
     if (end == std::string::npos) end = text.size();
-    values[i] = text.substr(start, end - start);
+    values.push_back(text.substr(start, end - start));
     from = start;
   }
   return values;
+}
+
+// The role a marker's name gives it: its initial, or NO_NAME.
+char roleOfName(const std::string& name) {
+  if (name.empty()) return NO_NAME;
+  char initial = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return (initial == CUE_IN || initial == INTRO || initial == EOM || initial == GENERIC) ? initial : NO_NAME;
+}
+
+// Marker times of the cue-in, intro and EOM roles (0 for a role no marker takes).
+// A marker named for a role takes it (the first one so named); generic
+// markers, in order, then fill the roles left: all of them when there are
+// enough, else the last ones, as the EOM matters most and the cue-in least.
+std::array<int64_t, ROLE_COUNT> markerRoles(const std::string& markers) {
+  std::vector<std::string> startTimes = tagValues(markers, TAG_START_TIME);
+  std::vector<std::string> names = tagValues(markers, TAG_NAME);
+  std::size_t count = std::max(startTimes.size(), names.size());
+  std::array<int64_t, ROLE_COUNT> times{};
+  std::array<bool, ROLE_COUNT> taken{};
+  std::vector<int64_t> generic;
+  for (std::size_t i = 0; i < count; ++i) {
+    int64_t time = i < startTimes.size() ? ScotConversions::leadingNumber(startTimes[i]) : 0;
+    char role = roleOfName(i < names.size() ? names[i] : std::string());
+    if (role == GENERIC) {
+      generic.push_back(time);
+      continue;
+    }
+    for (std::size_t r = 0; r < ROLE_COUNT; ++r) {
+      if (ROLES[r] == role && !taken[r]) {
+        times[r] = time;
+        taken[r] = true;
+      }
+    }
+  }
+  std::vector<std::size_t> left;
+  for (std::size_t r = 0; r < ROLE_COUNT; ++r) {
+    if (!taken[r]) left.push_back(r);
+  }
+  std::size_t filled = std::min(left.size(), generic.size());
+  for (std::size_t g = 0; g < filled; ++g) times[left[left.size() - filled + g]] = generic[g];
+  return times;
 }
 }  // namespace
 
@@ -225,38 +268,15 @@ void XmpPacket::fill(ScotRecord& record, const std::string& xmp, const FileFacts
   int64_t framesToWrite =
       rate == fileRate ? facts.frames_to_write : ScotConversions::rescale(facts.frames_to_write, fileRate, rate);
 
-  // Markers: the first three start times and name initials.
-  std::array<int64_t, MARKER_COUNT> times{};
-  std::array<char, MARKER_COUNT> names{};
+  std::array<int64_t, ROLE_COUNT> times{};
   std::size_t markersAt = xmp.find(TAG_MARKERS);
   std::size_t markersEnd = markersAt == std::string::npos ? std::string::npos : xmp.find(TAG_MARKERS_END, markersAt);
   if (markersAt != std::string::npos && markersEnd != std::string::npos) {
-    std::string markers = xmp.substr(markersAt, markersEnd - markersAt);
-    auto startTimes = tagValues(markers, TAG_START_TIME);
-    auto markerNames = tagValues(markers, TAG_NAME);
-    std::size_t unnamed = 0;
-    for (std::size_t i = 0; i < MARKER_COUNT; ++i) {
-      times[i] = ScotConversions::leadingNumber(startTimes[i]);
-      char initial = markerNames[i].empty() ? NO_NAME : static_cast<char>(std::toupper(static_cast<unsigned char>(markerNames[i][0])));
-      names[i] = (initial == CUE_IN || initial == INTRO || initial == EOM || initial == GENERIC) ? initial : NO_NAME;
-      if (names[i] == GENERIC) ++unnamed;
-    }
-    // Generic marker names take the last k roles of cue-in, intro, EOM, in order.
-    static constexpr char ROLES[MARKER_COUNT] = {CUE_IN, INTRO, EOM};
-    std::size_t role = MARKER_COUNT - unnamed;
-    for (std::size_t i = 0; i < MARKER_COUNT; ++i) {
-      if (names[i] == GENERIC) names[i] = ROLES[role++];
-    }
+    times = markerRoles(xmp.substr(markersAt, markersEnd - markersAt));
   }
-  auto timeOf = [&](char name) -> int64_t {
-    for (std::size_t i = 0; i < MARKER_COUNT; ++i) {
-      if (names[i] == name) return times[i];
-    }
-    return 0;
-  };
-  int64_t cue = timeOf(CUE_IN);
-  int64_t intro = timeOf(INTRO);
-  int64_t eom = timeOf(EOM);
+  int64_t cue = times[0];
+  int64_t intro = times[1];
+  int64_t eom = times[2];
 
   // Computed in 64 bits so that cue-in points beyond 327.67 s are kept.
   setSecondsAndHundredths(record, ScotField::START_SECONDS, ScotField::START_HUNDREDTHS,

@@ -243,6 +243,59 @@ TEST(XmpPacketFill, MonoFileIsMarkedMono) {
   EXPECT_EQ(record.getNumber(ScotField::STEREO), static_cast<uint32_t>('M'));
 }
 
+TEST(XmpPacketFill, NamedMarkersWinTheirRolesAndGenericOnesFillTheRest) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, const char*>> markers;  // second and name
+    int64_t cue_hundredths;
+    const char* intro;
+    uint32_t eom_tenths;
+  };
+  const Case cases[] = {
+      {"generic first, then intro and EOM", {{1, "Marker 01"}, {4, "Intro"}, {30, "Eom"}}, 100, "03", 290},
+      {"generic between cue-in and EOM is the intro", {{1, "Cue-in"}, {4, "Marker 01"}, {30, "Eom"}}, 100, "03", 290},
+      {"generic after a named EOM is the cue-in", {{1, "Intro"}, {30, "Eom"}, {0, "Marker 01"}}, 0, "01", 300},
+      {"one generic beside a named EOM takes the intro", {{4, "Marker 01"}, {30, "Eom"}}, 0, "04", 300},
+      {"more than three generic markers: the first three",
+       {{1, "Marker 01"}, {4, "Marker 02"}, {30, "Marker 03"}, {40, "Marker 04"}},
+       100,
+       "03",
+       290},
+      {"three generic markers and a named EOM",
+       {{1, "Marker 01"}, {4, "Marker 02"}, {30, "Marker 03"}, {40, "Eom"}},
+       100,
+       "03",
+       390},
+      {"a user marker added before the EOM",
+       {{1, "Cue-in"}, {4, "Intro"}, {20, "Marker 04"}, {30, "Eom"}},
+       100,
+       "03",
+       290},
+      {"a user marker named otherwise before the EOM",
+       {{1, "Cue-in"}, {4, "Intro"}, {20, "Bumper"}, {30, "Eom"}},
+       100,
+       "03",
+       290},
+      {"a user marker added after the EOM",
+       {{1, "Cue-in"}, {4, "Intro"}, {30, "Eom"}, {31, "Marker 04"}},
+       100,
+       "03",
+       290},
+      {"the first of two markers named alike", {{1, "Cue-in"}, {30, "Eom"}, {35, "Eom"}}, 100, "00", 290},
+  };
+  for (const Case& c : cases) {
+    std::string markers;
+    for (const auto& m : c.markers) markers += hostMarker(int64_t{44100} * m.first, m.second);
+    ScotRecord record;
+    XmpPacket::fill(record, hostPacket(markers), facts());
+    EXPECT_EQ(record.getNumber(ScotField::START_SECONDS) * 100 + record.getNumber(ScotField::START_HUNDREDTHS),
+              c.cue_hundredths)
+        << c.name;
+    EXPECT_EQ(record.getText(ScotField::INTRO), c.intro) << c.name;
+    EXPECT_EQ(record.getNumber(ScotField::EOM_START), c.eom_tenths) << c.name;
+  }
+}
+
 TEST(XmpPacketBuild, FileRateWinsOverTheRecordsRateWord) {
   struct Case {
     const char* name;
