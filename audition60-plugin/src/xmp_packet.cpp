@@ -7,6 +7,7 @@
 
 #include "log_channel.h"
 #include "scot_conversions.h"
+#include "text_codec.h"
 #include "xml_text.h"
 
 namespace sonorel::amio {
@@ -168,6 +169,16 @@ std::array<int64_t, ROLE_COUNT> markerRoles(const std::string& markers) {
   for (std::size_t g = 0; g < filled; ++g) times[left[left.size() - filled + g]] = generic[g];
   return times;
 }
+
+// The 8-bit record text of a UTF-8 packet value, within the field's width.
+void setRecordText(ScotRecord& record, ScotField field, const std::string& utf8) {
+  record.setText(field, TextCodec::toRecordText(utf8, ScotRecord::getWidth(field)));
+}
+
+// The UTF-8 packet value of an 8-bit record text.
+std::string packetText(const ScotRecord& record, ScotField field) {
+  return TextCodec::fromRecordText(record.getText(field));
+}
 }  // namespace
 
 std::string XmpPacket::tagValue(const std::string& xmp, const std::string& tag) {
@@ -180,9 +191,9 @@ std::string XmpPacket::tagValue(const std::string& xmp, const std::string& tag) 
 }
 
 std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
-  std::string title = XmlText::escape(record.getText(ScotField::TITLE));
-  std::string artist = XmlText::escape(record.getText(ScotField::ARTIST));
-  std::string trivia = XmlText::escape(record.getText(ScotField::TRIVIA));
+  std::string title = XmlText::escape(packetText(record, ScotField::TITLE));
+  std::string artist = XmlText::escape(packetText(record, ScotField::ARTIST));
+  std::string trivia = XmlText::escape(packetText(record, ScotField::TRIVIA));
 
   std::string text = PIECES[0];
   text += ScotConversions::recordDateToXmpDateTime(record.getText(ScotField::RECORD_DATE),
@@ -238,7 +249,7 @@ std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
   text += PIECES[15];
   text += ScotConversions::sixDigitToXmpDate(record.getText(ScotField::END_DATE));
   text += PIECES[16];
-  text += record.getText(ScotField::YEAR);
+  text += XmlText::escape(packetText(record, ScotField::YEAR));
   text += PIECES[17];
 
   auto size = static_cast<uint32_t>(text.size() - CHUNK_HEADER_SIZE);
@@ -247,9 +258,9 @@ std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
 }
 
 void XmpPacket::fill(ScotRecord& record, const std::string& xmp, const FileFacts& facts) {
-  record.setText(ScotField::TITLE, XmlText::unescape(tagValue(xmp, TAG_TITLE)));
-  record.setText(ScotField::ARTIST, XmlText::unescape(tagValue(xmp, TAG_ARTIST)));
-  record.setText(ScotField::TRIVIA, XmlText::unescape(tagValue(xmp, TAG_OUT_CUE)));
+  setRecordText(record, ScotField::TITLE, XmlText::unescape(tagValue(xmp, TAG_TITLE)));
+  setRecordText(record, ScotField::ARTIST, XmlText::unescape(tagValue(xmp, TAG_ARTIST)));
+  setRecordText(record, ScotField::TRIVIA, XmlText::unescape(tagValue(xmp, TAG_OUT_CUE)));
 
   std::string frameRateText = tagValue(xmp, TAG_FRAME_RATE);
   std::size_t firstDigit = 0;
@@ -297,7 +308,7 @@ void XmpPacket::fill(ScotRecord& record, const std::string& xmp, const FileFacts
   record.setText(ScotField::RECORD_DATE, ScotConversions::xmpDateTimeToRecordDate(modifyDate));
   int hour = ScotConversions::xmpDateTimeHour(modifyDate);
   if (hour >= 0) record.setNumber(ScotField::RECORD_HOUR, ScotRecord::HOUR_VALID | static_cast<uint32_t>(hour));
-  record.setText(ScotField::YEAR, tagValue(xmp, TAG_YEAR));
+  setRecordText(record, ScotField::YEAR, XmlText::unescape(tagValue(xmp, TAG_YEAR)));
 
   record.setNumber(ScotField::COMPRESSION, COMPRESSION_WAVE);
   record.setNumber(ScotField::STEREO, static_cast<uint8_t>(facts.channels == 1 ? MONO : STEREO));

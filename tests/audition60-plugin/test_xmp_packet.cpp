@@ -365,3 +365,59 @@ TEST(XmpPacket, DatesAndTheirSentinelsSurviveBuildingAndFillingByteForByte) {
         << c.name;
   }
 }
+
+TEST(XmpPacket, RecordTextsAreLatin1OrUtf8AndThePacketIsUtf8) {
+  struct Case {
+    const char* name;
+    std::string record;  // the title's bytes in the record
+    std::string packet;  // the title in the packet (UTF-8, escaped)
+  };
+  const Case cases[] = {
+      {"ASCII", "Rock & Roll", "Rock &amp; Roll"},
+      {"Latin-1", "Caf\xE9 M\xFCller \xBD", "Caf\xC3\xA9 M\xC3\xBCller \xC2\xBD"},
+      {"multi-byte UTF-8", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8E\xB5",
+       "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8E\xB5"},
+      {"Latin-1 and UTF-8 mixed in the record: Latin-1", "\xE9\xC3\xA9", "\xC3\xA9\xC3\x83\xC2\xA9"},
+  };
+  for (const Case& c : cases) {
+    ScotRecord source;
+    source.setText(ScotField::TITLE, c.record);
+    source.setText(ScotField::ARTIST, c.record.substr(0, 34));
+    std::string chunk = XmpPacket::build(source, 44100);
+    EXPECT_EQ(XmpPacket::tagValue(chunk, "<Calvantis:Title>"), c.packet) << c.name;
+    EXPECT_EQ(XmpPacket::tagValue(chunk, "<rdf:li xml:lang=\"x-default\">"), c.packet) << c.name;
+    ScotRecord filled;
+    XmpPacket::fill(filled, chunk.substr(8), facts());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(filled.getBody()) + 4, 43),
+              std::string(reinterpret_cast<const char*>(source.getBody()) + 4, 43))
+        << c.name;
+  }
+}
+
+TEST(XmpPacketFill, TextsAreCutToTheFieldWithoutSplittingACharacter) {
+  struct Case {
+    const char* name;
+    std::string packet;  // UTF-8
+    std::string field;   // the 43 bytes of the title field
+  };
+  const std::string tokyo = "\xE6\x9D\xB1\xE4\xBA\xAC";  // two 3-byte characters
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += "\xE9\x9F\xB3";  // 45 bytes
+  std::string twentyTwo;
+  for (int i = 0; i < 22; ++i) twentyTwo += "\xC3\xA9";  // 44 bytes in UTF-8, 22 in Latin-1
+  const Case cases[] = {
+      {"three-byte characters: 14 fit", fifteen, fifteen.substr(0, 42) + " "},
+      {"a 4-byte character at the cut", std::string(40, 'a') + "\xF0\x9F\x8E\xB5", std::string(40, 'a') + "   "},
+      {"a 2-byte character across the cut", std::string(39, 'a') + tokyo.substr(0, 3) + "\xC3\xA9",
+       std::string(39, 'a') + tokyo.substr(0, 3) + " "},
+      {"a 3-byte character ends exactly at the cut", std::string(40, 'a') + tokyo,
+       std::string(40, 'a') + tokyo.substr(0, 3)},
+      {"Latin-1 range: one byte each", twentyTwo, std::string(22, '\xE9') + std::string(21, ' ')},
+      {"Latin-1 range cut at 43 characters", std::string(42, 'a') + "\xC3\xA9\xC3\xA9", std::string(42, 'a') + "\xE9"},
+  };
+  for (const Case& c : cases) {
+    ScotRecord record;
+    XmpPacket::fill(record, "<Calvantis:Title>" + c.packet + "</Calvantis:Title>", facts());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.getBody()) + 4, 43), c.field) << c.name;
+  }
+}
