@@ -54,6 +54,8 @@ public:
 
   ScotRecord();
 
+  // The field's width in bytes.
+  static std::size_t getWidth(ScotField field);
   // Text with trailing spaces (and anything after a zero byte) removed.
   std::string getText(ScotField field) const;
   // Cut to the field's width, padded with spaces.

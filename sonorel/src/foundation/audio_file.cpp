@@ -291,6 +291,8 @@ void AudioFile::writeAudioDataFinal() {
     writeStreamHeader(*encoder_);
   }
   getWriter().flush();
+  // The writing phase ends here, however the headers' completion goes: it is never done twice.
+  audio_io_initiated_ = false;
   finishWriteAudioData();
   getWriter().flush();
 }

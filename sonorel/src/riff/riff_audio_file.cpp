@@ -77,7 +77,30 @@ RIFFAudioFile::RIFFAudioFile(ccxx::File* file) : AudioFile(file) { init(); }
 
 RIFFAudioFile::RIFFAudioFile(const String& path) : AudioFile(path) { init(); }
 
-RIFFAudioFile::~RIFFAudioFile() = default;
+RIFFAudioFile::~RIFFAudioFile() {
+  try {
+    completeWriting();
+  } catch (const std::exception& e) {
+    CCXX_LOG(ccxx::Log::ERROR, "file left incomplete: %s", e.what());
+  } catch (...) {
+    CCXX_LOG(ccxx::Log::ERROR, "file left incomplete");
+  }
+}
+
+void RIFFAudioFile::completeWriting() {
+  if (!getFile().isOpen() || !getFile().isWritable()) return;
+  if (isAudioIOInitiated()) {
+    writeAudioDataFinal();
+    return;
+  }
+  if (in_chunk_data_) writeChunkDataFinal();
+  while (chunk_depth_ != 0) writeChunkFinal();
+}
+
+void RIFFAudioFile::close() {
+  completeWriting();
+  AudioFile::close();
+}
 
 void RIFFAudioFile::init() {
   current_chunk_type_ = String("");

@@ -15,6 +15,7 @@
 #include "sonorel/broadcast/scott_chunk.h"
 #include "sonorel/riff/data_chunk.h"
 #include "sonorel/riff/riff_audio_file.h"
+#include "sonorel/wave/wave_file.h"
 #include "sonorel/riff/riff_chunk.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +27,9 @@ using sonorel::AV10Chunk;
 using sonorel::BWFExtensionChunk;
 using sonorel::CartChunk;
 using sonorel::ChunkPtr;
+using sonorel::ChunkNode;
 using sonorel::RIFFAudioFile;
+using sonorel::WaveFile;
 using sonorel::ScottChunk;
 
 namespace {
@@ -43,20 +46,13 @@ class BroadcastChunksInRiffFile : public ::testing::Test {
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-  // Every chunk of the file's top level inside RIFF, in order.
+  // Every chunk of the file, depth first in file order.
   static std::vector<ChunkPtr> readAll(const std::string& p) {
-    RIFFAudioFile f{ccxx::String(p)};
-    f.open(ccxx::IO_READ);
     std::vector<ChunkPtr> chunks;
-    for (int guard = 0; guard < 100; ++guard) {
-      ccxx::String type = f.readChunkHeader();
-      if (type.isEmpty()) {
-        if (f.getChunkDepth() == 0) break;
-        f.readChunkFinal();
-        continue;
-      }
-      chunks.push_back(f.readChunk());
-    }
+    WaveFile::read(ccxx::String(p)).visit([&chunks](const ChunkNode& node) {
+      chunks.push_back(node.chunk);
+      return true;
+    });
     return chunks;
   }
 

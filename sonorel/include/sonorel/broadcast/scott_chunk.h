@@ -56,6 +56,8 @@ class ScottChunk : public AutomationMetadataChunk {
 
   ccxx::String getYear() const { return year_; }
   void setYear(const ccxx::String& year) { year_ = year; }
+  // The sample rate in Hz (44100, not 441): the record stores it divided by
+  // 100, and reading multiplies the stored word by 100 again.
   ccxx::uint16 getSampleRate() const { return sample_rate_; }
   void setSampleRate(ccxx::uint16 rate) { sample_rate_ = rate; }
   // Hook times in ms; negative means no hook.

@@ -34,7 +34,9 @@ class AudioFile {
   // Opens for reading (IO_READ: an existing file) or writing (IO_WRITE: created or truncated).
   // IO_READ_WRITE throws "unsupported mode"; an open file is left as it is.
   void open(ccxx::IOMode mode);
-  void close();
+  // Closes the file. A subclass first completes what is open of a file being written (see
+  // RIFFAudioFile::close).
+  virtual void close();
   void flush();
   // Back to the start of the file for reading; ends the reading or writing phase.
   virtual void rewind();

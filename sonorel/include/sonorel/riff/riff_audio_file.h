@@ -87,6 +87,10 @@ class RIFFAudioFile : public AudioFile {
   static ChunkPtr makeFormatChunk(const AudioFormat& format);
 
   void rewind() override;
+  // Closes the file; a file being written is completed first, as writeAudioDataFinal would (the
+  // audio data, then every container still open), so that a file closed early is a valid one.
+  // The destructor does the same, logging instead of throwing.
+  void close() override;
 
  protected:
   // The chunk object for a type; unknown types become an OpaqueChunk.
@@ -109,6 +113,8 @@ class RIFFAudioFile : public AudioFile {
   void padToEven();
   // Fills in the sample count of the fact chunk written for the audio, if any.
   void completeFactChunk();
+  // Completes the audio, binary chunk and containers still open of a file being written.
+  void completeWriting();
   // Closes the reader context opened by the last chunk header, skipping what is left in it.
   void closeOpenChunk();
   // At the place of a header: skips a run of zero bytes (see readChunkHeader) and records it;

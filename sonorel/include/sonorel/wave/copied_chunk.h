@@ -4,7 +4,6 @@
 #include "sonorel/riff/chunk.h"
 
 namespace sonorel {
-namespace tool {
 
 // A chunk written as an exact copy of a chunk of another file: its type, and its body read from
 // that file in bounded pieces while it is written, so that no body is ever held in memory whole.
@@ -28,5 +27,4 @@ class CopiedChunk : public Chunk {
   ccxx::int64 body_offset_;
 };
 
-}  // namespace tool
 }  // namespace sonorel
