@@ -215,7 +215,7 @@ String ScottChunk::formatLength() const {
   } else {
     text = LONGEST_LENGTH_TEXT;
   }
-  CCXX_LOG(1, "asclen formatted to: %s", text.c_str());
+  CCXX_LOG(ccxx::Log::TRACE, "asclen formatted to: %s", text.c_str());
   return text;
 }
 
@@ -240,7 +240,7 @@ String ScottChunk::formatDate(const DateTime& date) {
 }
 
 bool ScottChunk::parseDate(DateTime& date, const String& text) {
-  CCXX_LOG(1, "parse date: %s", text.c_str());
+  CCXX_LOG(ccxx::Log::TRACE, "parse date: %s", text.c_str());
   int month = text.substring(0, 2).toInt();
   int day = text.substring(2, 4).toInt();
   if (month < 1 || month > 12 || day < 1 || day > 31) return false;
@@ -248,9 +248,9 @@ bool ScottChunk::parseDate(DateTime& date, const String& text) {
   date.setDay(day);
   int yy = text.substring(4, 6).toInt();
   date.setYear(yy > 49 ? yy + 1900 : yy + 2000);
-  CCXX_LOG(1, "parsed: month %d, day %d, year %d", month, day, date.getYear());
+  CCXX_LOG(ccxx::Log::TRACE, "parsed: month %d, day %d, year %d", month, day, date.getYear());
   bool valid = date.getDate().isValid();
-  CCXX_LOG(1, "valid? %d", valid ? 1 : 0);
+  CCXX_LOG(ccxx::Log::TRACE, "valid? %d", valid ? 1 : 0);
   return valid;
 }
 
@@ -369,13 +369,13 @@ void ScottChunk::write(DataWriter& writer) {
     const ScottTrigger& trigger = triggers_[i];
     uint32 word = (static_cast<uint32>(trigger.id) << TRIGGER_ID_SHIFT) |
                   ((trigger.time / MS_PER_TENTH) & TRIGGER_TIME_MASK);
-    CCXX_LOG(1, "encoding trigger #%d: id= %d, time= %d", static_cast<int>(i),
+    CCXX_LOG(ccxx::Log::TRACE, "encoding trigger #%d: id= %d, time= %d", static_cast<int>(i),
              static_cast<int>(trigger.id), static_cast<int>(trigger.time));
     writer << word;
   }
 
   int64 rest = static_cast<int64>(BODY_LENGTH) - writer.getOffset();
-  CCXX_LOG(1, "skipping the final %d bytes", static_cast<int>(rest));
+  CCXX_LOG(ccxx::Log::TRACE, "skipping the final %d bytes", static_cast<int>(rest));
   if (rest > 0) writer << Skip(rest);
 }
 
@@ -401,7 +401,7 @@ void ScottChunk::readBody(DataReader& reader) {
   setTitle(title);
   setCart(cart);
   setAudioStartTime(audio_start);
-  CCXX_LOG(1, "title: %s, cart: %s, asclen: %s", title.c_str(), cart.c_str(), length_text.c_str());
+  CCXX_LOG(ccxx::Log::TRACE, "title: %s, cart: %s, asclen: %s", title.c_str(), cart.c_str(), length_text.c_str());
   setVoiceTrack((attributes & ATTR_VOICE_TRACK) != 0);
   rotator_ = (attributes & ATTR_ROTATOR) != 0;
 
@@ -409,7 +409,7 @@ void ScottChunk::readBody(DataReader& reader) {
   reader >> length_seconds >> length_hundredths;
   setAudioEndTime(audio_start + uint32{length_seconds} * MS_PER_SECOND +
                   uint32{length_hundredths} * MS_PER_HUNDREDTH);
-  CCXX_LOG(1, "audio start time: %d, end time: %d", static_cast<int>(getAudioStartTime()),
+  CCXX_LOG(ccxx::Log::TRACE, "audio start time: %d, end time: %d", static_cast<int>(getAudioStartTime()),
            static_cast<int>(getAudioEndTime()));
 
   String start_text, end_text;
@@ -432,9 +432,9 @@ void ScottChunk::readBody(DataReader& reader) {
     air_end.setTime(ccxx::Time(23, 59, 59));
   setAirStartDate(air_start);
   setAirEndDate(air_end);
-  CCXX_LOG(1, "air start date: %d/%d/%d %d:%02d:%02d", air_start.getYear(), air_start.getMonth(),
+  CCXX_LOG(ccxx::Log::TRACE, "air start date: %d/%d/%d %d:%02d:%02d", air_start.getYear(), air_start.getMonth(),
            air_start.getDay(), air_start.getHour(), air_start.getMinute(), air_start.getSecond());
-  CCXX_LOG(1, "air end date: %d/%d/%d %d:%02d:%02d", air_end.getYear(), air_end.getMonth(),
+  CCXX_LOG(ccxx::Log::TRACE, "air end date: %d/%d/%d %d:%02d:%02d", air_end.getYear(), air_end.getMonth(),
            air_end.getDay(), air_end.getHour(), air_end.getMinute(), air_end.getSecond());
 
   char digital = 0, stereo = 0;
@@ -443,7 +443,7 @@ void ScottChunk::readBody(DataReader& reader) {
   setDigitalAudio(digital == 'D');
   sample_rate_ = static_cast<uint16>(rate_word * SAMPLE_RATE_UNIT);
   setStereo(stereo == 'S');
-  CCXX_LOG(1, "digital? %d, stereo? %d, compression: %d, sampleRate: %d", isDigitalAudio() ? 1 : 0,
+  CCXX_LOG(ccxx::Log::TRACE, "digital? %d, stereo? %d, compression: %d, sampleRate: %d", isDigitalAudio() ? 1 : 0,
            isStereo() ? 1 : 0, static_cast<int>(compression_type_), static_cast<int>(sample_rate_));
 
   int32 eom_word = 0;
@@ -451,13 +451,13 @@ void ScottChunk::readBody(DataReader& reader) {
   int64 eom_start = static_cast<int64>(eom_word) * MS_PER_TENTH + audio_start;
   setEOMStartTime(static_cast<uint32>(
       std::min<int64>(std::max<int64>(eom_start, 0), std::numeric_limits<uint32>::max())));
-  CCXX_LOG(1, "eomStartTime: %d", static_cast<int>(getEOMStartTime()));
+  CCXX_LOG(ccxx::Log::TRACE, "eomStartTime: %d", static_cast<int>(getEOMStartTime()));
 
   uint16 eom_length = 0;
   uint32 extended = 0;
   int32 hook_words[3] = {0, 0, 0};
   reader >> eom_length >> extended >> hook_words[0];
-  CCXX_LOG(1, "eomlen: %d, attrib2 flags: %08X", static_cast<int>(eom_length),
+  CCXX_LOG(ccxx::Log::TRACE, "eomlen: %d, attrib2 flags: %08X", static_cast<int>(eom_length),
            static_cast<unsigned>(extended));
   if ((attributes & ATTR_EXTENDED_VALID) == 0) extended = 0;
   setInternetPlayAllowed((extended & EXT_INTERNET_PLAY) != 0);
@@ -470,7 +470,7 @@ void ScottChunk::readBody(DataReader& reader) {
   } else {
     hook_start_time_ = hook_eom_time_ = hook_end_time_ = -1;
   }
-  CCXX_LOG(1, "flags2: %08X, hookStartTime: %d, hookEOMTime: %d, hookEndTime: %d",
+  CCXX_LOG(ccxx::Log::TRACE, "flags2: %08X, hookStartTime: %d, hookEOMTime: %d, hookEndTime: %d",
            static_cast<unsigned>(extended), static_cast<int>(hook_start_time_),
            static_cast<int>(hook_eom_time_), static_cast<int>(hook_end_time_));
 
@@ -486,7 +486,7 @@ void ScottChunk::readBody(DataReader& reader) {
   reader >> Skip(PRE_ARTIST_RESERVED_LENGTH);
   reader >> SetLength(ARTIST_LENGTH) >> artist >> SetLength(TRIVIA_LENGTH) >> trivia_;
   setArtist(artist);
-  CCXX_LOG(1, "artist: %s, trivia: %s", artist.c_str(), trivia_.c_str());
+  CCXX_LOG(ccxx::Log::TRACE, "artist: %s, trivia: %s", artist.c_str(), trivia_.c_str());
   reader >> SetLength(INTRO_LENGTH) >> intro_text;
   int intro_seconds = std::max(intro_text.toInt(), 0);
   setIntroEndTime(
@@ -494,7 +494,7 @@ void ScottChunk::readBody(DataReader& reader) {
   reader >> ending_type_;
   if (!isPrintable(ending_type_)) ending_type_ = ' ';
   reader >> SetLength(YEAR_LENGTH) >> year_;
-  CCXX_LOG(1, "introEndTime: %d, ending type: [%c], year: %s", static_cast<int>(getIntroEndTime()),
+  CCXX_LOG(ccxx::Log::TRACE, "introEndTime: %d, ending type: [%c], year: %s", static_cast<int>(getIntroEndTime()),
            ending_type_, year_.c_str());
 
   uint8 record_hour = 0;
@@ -506,7 +506,7 @@ void ScottChunk::readBody(DataReader& reader) {
   hour = storedHour(record_hour);
   if (hour >= 0) record.setHour(hour);
   record_date_ = record;
-  CCXX_LOG(1, "record date: %d/%d/%d %d:%02d:%02d", record.getYear(), record.getMonth(),
+  CCXX_LOG(ccxx::Log::TRACE, "record date: %d/%d/%d %d:%02d:%02d", record.getYear(), record.getMonth(),
            record.getDay(), record.getHour(), record.getMinute(), record.getSecond());
 
   uint16 pitch_word = 0, reserved_word = 0, play_level_word = 0;
@@ -523,7 +523,7 @@ void ScottChunk::readBody(DataReader& reader) {
   bool squeeze_set = (extended & EXT_SQUEEZE_VALID) != 0;
   squeeze_length_ = squeeze_set ? multiplyClamped(squeeze_word, MS_PER_HUNDREDTH) : 0;
   setFlag(FLAG_SQUEEZE_LENGTH_SET, squeeze_set);
-  CCXX_LOG(1, "mpegBitRate: %d, pitch: %d, playLevel: %d, chopSize: %d, squeezeLength: %d",
+  CCXX_LOG(ccxx::Log::TRACE, "mpegBitRate: %d, pitch: %d, playLevel: %d, chopSize: %d, squeezeLength: %d",
            static_cast<int>(mpeg_bit_rate_), static_cast<int>(pitch_),
            static_cast<int>(play_level_), static_cast<int>(chop_size_),
            static_cast<int>(squeeze_length_));
@@ -535,7 +535,7 @@ void ScottChunk::readBody(DataReader& reader) {
       if (word != 0) {
         triggers_[i].id = static_cast<uint8>(word >> TRIGGER_ID_SHIFT);
         triggers_[i].time = (word & TRIGGER_TIME_MASK) * MS_PER_TENTH;
-        CCXX_LOG(1, "trigger #%d: id=%d, time=%d", static_cast<int>(i),
+        CCXX_LOG(ccxx::Log::TRACE, "trigger #%d: id=%d, time=%d", static_cast<int>(i),
                  static_cast<int>(triggers_[i].id), static_cast<int>(triggers_[i].time));
       } else {
         clearTrigger(i);
@@ -543,7 +543,7 @@ void ScottChunk::readBody(DataReader& reader) {
     }
   } else {
     reader >> Skip(MAX_TRIGGERS * 4);
-    CCXX_LOG(1, "(no triggers set)");
+    CCXX_LOG(ccxx::Log::TRACE, "(no triggers set)");
   }
 
   int64 consumed = reader.getOffset();
