@@ -54,6 +54,8 @@ class Log {
   // Receives every line that passes the minimum level, with the formatted message (tests, log
   // windows). It is called under the logger's lock, so it must not log itself.
   using Sink = void (*)(int level, const char* source, int line, const char* message, void* user);
+  // user is handed to the sink as it is; it stays the caller's and must stay valid until the sink
+  // is replaced (a null sink removes it).
   static void setSink(Sink sink, void* user);
 
   // The text a line would have in the log file.
