@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_HOST_ROUND_TRIP_CHECK_H
-#define SONOREL_AMIO_HOST_ROUND_TRIP_CHECK_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -55,5 +54,3 @@ public:
 };
 
 }  // namespace sonorel::amio
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_HOST_WAV_IMAGE_H
-#define SONOREL_AMIO_HOST_WAV_IMAGE_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -70,5 +69,3 @@ public:
 };
 
 }  // namespace sonorel::amio
-
-#endif

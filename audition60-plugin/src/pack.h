@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_PACK_H
-#define SONOREL_AMIO_PACK_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -81,5 +80,3 @@ private:
 };
 
 }  // namespace sonorel::amio
-
-#endif

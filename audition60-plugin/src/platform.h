@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_PLATFORM_H
-#define SONOREL_AMIO_PLATFORM_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -28,5 +27,3 @@ public:
 };
 
 }  // namespace sonorel::amio
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_SCOT_CONVERSIONS_H
-#define SONOREL_AMIO_SCOT_CONVERSIONS_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -47,5 +46,3 @@ public:
 };
 
 }  // namespace sonorel::amio
-
-#endif

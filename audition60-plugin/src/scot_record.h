@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_SCOT_RECORD_H
-#define SONOREL_AMIO_SCOT_RECORD_H
+#pragma once
 
 #include <array>
 #include <cstddef>
@@ -76,5 +75,3 @@ private:
 };
 
 }  // namespace sonorel::amio
-
-#endif

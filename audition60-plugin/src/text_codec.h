@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_TEXT_CODEC_H
-#define SONOREL_AMIO_TEXT_CODEC_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -28,5 +27,3 @@ public:
 };
 
 }  // namespace sonorel::amio
-
-#endif

@@ -274,7 +274,7 @@ TEST_F(PluginTest, SidecarThatIsNoRegularFileIsIgnoredWithALogLine) {
       {"folder", [](const std::string& path) { ASSERT_TRUE(std::filesystem::create_directory(path)); }},
   };
   for (const Case& c : cases) {
-    TempFolder folder;
+    test_support::TempFolder folder("amio_test");
     std::string path = folder.file("7301.wav");
     std::string sidecar = folder.file("7301.xmp");
     c.make(sidecar);

@@ -21,6 +21,8 @@ class Buffer {
   size_t getLimit() const { return limit_; }
   size_t getRemaining() const { return limit_ - position_; }
   bool hasRemaining() const { return position_ < limit_; }
+  // A position beyond the limit, a limit beyond the capacity, get() and put() at the limit and an
+  // index beyond the capacity throw OutOfBoundsException.
 
   void setPosition(size_t position) {
     if (position > limit_) throw OutOfBoundsException("buffer position beyond limit");

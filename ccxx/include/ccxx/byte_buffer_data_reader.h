@@ -8,6 +8,7 @@ namespace ccxx {
 // Reads a byte buffer from its position up to its limit, advancing its position.
 class ByteBufferDataReader : public DataReader {
  public:
+  // The buffer stays the caller's and must outlive the reader.
   explicit ByteBufferDataReader(ByteBuffer& buffer);
   ~ByteBufferDataReader() override;
 

@@ -9,6 +9,7 @@ namespace ccxx {
 // throws IOException.
 class ByteBufferDataWriter : public DataWriter {
  public:
+  // The buffer stays the caller's and must outlive the writer.
   explicit ByteBufferDataWriter(ByteBuffer& buffer);
   ~ByteBufferDataWriter() override;
 

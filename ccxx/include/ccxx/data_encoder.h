@@ -49,6 +49,7 @@ class DataEncoder {
   virtual ~DataEncoder();
 
   void pushContext();
+  // Throws IOException when only the root context is left.
   void popContext();
   // Number of contexts pushed on top of the root context.
   size_t getContextDepth() const { return contexts_.size() - 1; }

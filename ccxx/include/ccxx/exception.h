@@ -32,10 +32,15 @@ class Exception : public std::exception {
     explicit NAME(const String& message) : BASE(message) {}    \
   }
 
+// A read, write or other use of a file, stream or coder that failed, with the reason.
 CCXX_DECLARE_EXCEPTION(IOException, Exception);
+// The data ended before the bytes asked for.
 CCXX_DECLARE_EXCEPTION(EOFException, IOException);
+// Text that does not have the form asked for (dates, times, hexadecimal).
 CCXX_DECLARE_EXCEPTION(ParseException, Exception);
+// An index, position or value outside the range it must lie in.
 CCXX_DECLARE_EXCEPTION(OutOfBoundsException, Exception);
+// An argument the operation cannot work with.
 CCXX_DECLARE_EXCEPTION(InvalidArgumentException, Exception);
 
 }  // namespace ccxx

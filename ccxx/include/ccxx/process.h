@@ -10,7 +10,7 @@ class Process {
   // Directory of the running program's executable (of the host program, not of a library it
   // loaded), without a trailing separator. Throws IOException when the system cannot tell.
   static String getExecutableDir();
-  // Full path of the running program's executable.
+  // Full path of the running program's executable; throws IOException when the system cannot tell.
   static String getExecutablePath();
 };
 

@@ -11,6 +11,7 @@ class SharedPtr : public std::shared_ptr<T> {
  public:
   SharedPtr() noexcept = default;
   SharedPtr(std::nullptr_t) noexcept {}  // NOLINT(google-explicit-constructor)
+  // Takes ownership of ptr: it is deleted with the last SharedPtr that refers to it.
   explicit SharedPtr(T* ptr) : std::shared_ptr<T>(ptr) {}
   SharedPtr(std::shared_ptr<T> other) noexcept  // NOLINT(google-explicit-constructor)
       : std::shared_ptr<T>(std::move(other)) {}

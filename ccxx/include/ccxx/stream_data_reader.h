@@ -20,6 +20,7 @@ class StreamDataReader : public DataReader {
   // Bytes read by the first refill after a jump (opening, seeking); later refills fill the buffer.
   static constexpr size_t FIRST_FILL_SIZE = 4 * 1024;
 
+  // The stream stays the caller's and must outlive the reader.
   explicit StreamDataReader(Stream& stream);
   ~StreamDataReader() override;
 

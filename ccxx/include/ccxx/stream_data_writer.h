@@ -16,6 +16,7 @@ class StreamDataWriter : public DataWriter {
  public:
   static constexpr size_t BUFFER_SIZE = 64 * 1024;
 
+  // The stream stays the caller's and must outlive the writer.
   explicit StreamDataWriter(Stream& stream);
   ~StreamDataWriter() override;
 

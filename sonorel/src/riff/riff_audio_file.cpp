@@ -175,10 +175,10 @@ void RIFFAudioFile::closeOpenChunk() {
 
 String RIFFAudioFile::readChunkHeader() {
   ccxx::StreamDataReader& reader = getReader();
-  CCXX_LOG(1, "readChunkHeader()");
-  CCXX_LOG(1, "remaining: %I64d", getRemainingData());
+  CCXX_LOG(ccxx::Log::TRACE, "readChunkHeader()");
+  CCXX_LOG(ccxx::Log::TRACE, "remaining: %lld", static_cast<long long>(getRemainingData()));
   if (chunk_open_) {
-    CCXX_LOG(1, "readChunkHeader() is skipping");
+    CCXX_LOG(ccxx::Log::TRACE, "readChunkHeader() is skipping");
     closeOpenChunk();
   }
   current_chunk_type_ = String("");
@@ -189,7 +189,7 @@ String RIFFAudioFile::readChunkHeader() {
   int64 remaining = getRemainingData();
   if (remaining == 0) return current_chunk_type_;
   if (remaining < 0) {
-    CCXX_LOG(4, "Malformed header, reading probably will be stopped");
+    CCXX_LOG(ccxx::Log::WARNING, "Malformed header, reading probably will be stopped");
     chunk_depth_ = 0;
     level_ends_.clear();
     return current_chunk_type_;
@@ -199,7 +199,8 @@ String RIFFAudioFile::readChunkHeader() {
   if (remaining == 0) return current_chunk_type_;
   // A few stray bytes cannot hold a header: the level ends here rather than failing the walk.
   if (remaining < static_cast<int64>(Chunk::HEADER_LENGTH)) {
-    CCXX_LOG(4, "%I64d trailing bytes too short for a chunk header", remaining);
+    CCXX_LOG(ccxx::Log::WARNING, "%lld trailing bytes too short for a chunk header",
+             static_cast<long long>(remaining));
     return current_chunk_type_;
   }
 
@@ -219,7 +220,7 @@ String RIFFAudioFile::readChunkHeader() {
     try {
       reader >> ccxx::SetLimit(padded);
     } catch (const IOException& e) {
-      CCXX_LOG(8, "%s. Might be legacy file missing pad byte.", e.what());
+      CCXX_LOG(ccxx::Log::ERROR, "%s. Might be legacy file missing pad byte.", e.what());
     }
   }
   chunk_open_ = true;
@@ -264,7 +265,8 @@ void RIFFAudioFile::skipZeroPadding() {
   if (run == 0) return;
   zero_padding_offset_ = start;
   zero_padding_length_ = run;
-  CCXX_LOG(ccxx::Log::TRACE, "skipped %I64d zero bytes at offset %I64d", run, start);
+  CCXX_LOG(ccxx::Log::TRACE, "skipped %lld zero bytes at offset %lld",
+           static_cast<long long>(run), static_cast<long long>(start));
 }
 
 ChunkPtr RIFFAudioFile::readChunk() {
@@ -282,7 +284,7 @@ ChunkPtr RIFFAudioFile::readChunk() {
     throw IOException("chunks nested deeper than " + std::to_string(MAX_CHUNK_DEPTH) + " levels");
   }
   if (!empty_context_) chunk->read(reader);
-  CCXX_LOG(1, "chunk has binary data? %d, is container? %d", chunk->hasBinaryData() ? 1 : 0,
+  CCXX_LOG(ccxx::Log::TRACE, "chunk has binary data? %d, is container? %d", chunk->hasBinaryData() ? 1 : 0,
            chunk->isContainer() ? 1 : 0);
 
   if (chunk->hasBinaryData()) {
@@ -291,14 +293,14 @@ ChunkPtr RIFFAudioFile::readChunk() {
   } else if (!chunk->isContainer()) {
     int64 residual = getRemainingData();
     if (residual > 0) {
-      CCXX_LOG(1, "skipping %d bytes of residual data", static_cast<int>(residual));
+      CCXX_LOG(ccxx::Log::TRACE, "skipping %d bytes of residual data", static_cast<int>(residual));
       reader.skip(residual);
     }
     reader.popContext();
     chunk_open_ = false;
     empty_context_ = false;
   }
-  CCXX_LOG(1, "remaining is now: %lld", static_cast<long long>(getRemainingData()));
+  CCXX_LOG(ccxx::Log::TRACE, "remaining is now: %lld", static_cast<long long>(getRemainingData()));
 
   if (chunk->isContainer()) {
     // The container's own context, limited to its body, becomes the level of its sub-chunks.
@@ -335,7 +337,7 @@ void RIFFAudioFile::startReadAudioData(AudioFormat& format) {
   for (;;) {
     String type = readChunkHeader();
     if (type.isEmpty()) break;
-    CCXX_LOG(1, "read header: %s", type.c_str());
+    CCXX_LOG(ccxx::Log::TRACE, "read header: %s", type.c_str());
     if (type == RIFFChunk::TYPE_ID) {
       readChunk();
     } else if (type == FormatChunk::TYPE_ID) {
@@ -346,7 +348,7 @@ void RIFFAudioFile::startReadAudioData(AudioFormat& format) {
       format.setChannels(fmt->getChannels());
       format.setBitsPerSample(fmt->getBitsPerSample());
       format.setSampleRate(fmt->getSamplesPerSec());
-      CCXX_LOG(1, "fmt chunk has encoding: %d", static_cast<int>(format.getEncoding()));
+      CCXX_LOG(ccxx::Log::TRACE, "fmt chunk has encoding: %d", static_cast<int>(format.getEncoding()));
     } else if (type == DataChunk::TYPE_ID) {
       readChunk();
       found_data = true;
@@ -412,11 +414,12 @@ void RIFFAudioFile::writeRawBytes(const uint8* src, size_t size) {
 
 void RIFFAudioFile::updateChunkLength() {
   ccxx::StreamDataWriter& writer = getWriter();
-  CCXX_LOG(1, "updateChunkLength; context depth is %d", static_cast<int>(writer.getContextDepth()));
+  CCXX_LOG(ccxx::Log::TRACE, "updateChunkLength; context depth is %d", static_cast<int>(writer.getContextDepth()));
   int64 end = writer.getOffset();
   int64 length = end - static_cast<int64>(Chunk::HEADER_LENGTH);
-  CCXX_LOG(1, "end_offset: %I64d, length: %d", end, static_cast<int>(length));
-  CCXX_LOG(1, "limit: %I64d", writer.getLimit());
+  CCXX_LOG(ccxx::Log::TRACE, "end_offset: %lld, length: %d", static_cast<long long>(end),
+           static_cast<int>(length));
+  CCXX_LOG(ccxx::Log::TRACE, "limit: %lld", static_cast<long long>(writer.getLimit()));
   if (length < 0 || length > static_cast<int64>(UINT32_MAX))
     throw IOException("chunk too long for a RIFF length field");
   writer.setOffset(LENGTH_FIELD_OFFSET);
@@ -432,12 +435,12 @@ size_t RIFFAudioFile::writeChunkData(const uint8* src, size_t size) {
 
 void RIFFAudioFile::writeChunkDataFinal() {
   requireWritable();
-  CCXX_LOG(1, "writeDataFinal()");
+  CCXX_LOG(ccxx::Log::TRACE, "writeDataFinal()");
   if (in_chunk_data_) {
     ccxx::StreamDataWriter& writer = getWriter();
     updateChunkLength();
     writer.popContext();
-    CCXX_LOG(1, "writeDataFinal() popped context; depth is now %d",
+    CCXX_LOG(ccxx::Log::TRACE, "writeDataFinal() popped context; depth is now %d",
              static_cast<int>(writer.getContextDepth()));
     // The pad byte lies outside the chunk (its length stays exact) but keeps the next chunk on
     // an even offset.
@@ -449,8 +452,8 @@ void RIFFAudioFile::writeChunkDataFinal() {
 void RIFFAudioFile::writeChunkFinal() {
   requireWritable();
   ccxx::StreamDataWriter& writer = getWriter();
-  CCXX_LOG(1, "writeChunkFinal; depth is %d", static_cast<int>(chunk_depth_));
-  CCXX_LOG(1, "current offset is: %I64d", writer.getOffset());
+  CCXX_LOG(ccxx::Log::TRACE, "writeChunkFinal; depth is %d", static_cast<int>(chunk_depth_));
+  CCXX_LOG(ccxx::Log::TRACE, "current offset is: %lld", static_cast<long long>(writer.getOffset()));
   if (in_chunk_data_) writeChunkDataFinal();
   if (writer.getOffset() % PAD_BOUNDARY != 0) writer << ccxx::Skip(1);
   if (chunk_depth_ != 0) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,8 +16,8 @@
 #include "sonorel/riff/riff_audio_file.h"
 #include "sonorel/wave/wave_file.h"
 #include "sonorel/riff/riff_chunk.h"
+#include "support/temp_folder.h"
 
-namespace fs = std::filesystem;
 using namespace broadcast_test;
 using ccxx::DateTime;
 using ccxx::dynamicPointerCast;
@@ -36,15 +35,7 @@ namespace {
 
 class BroadcastChunksInRiffFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("sonorel_bcast_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return dir_.file(name); }
 
   // Every chunk of the file, depth first in file order.
   static std::vector<ChunkPtr> readAll(const std::string& p) {
@@ -56,7 +47,7 @@ class BroadcastChunksInRiffFile : public ::testing::Test {
     return chunks;
   }
 
-  fs::path dir_;
+  test_support::TempFolder dir_{"sonorel_bcast"};
 };
 
 }  // namespace

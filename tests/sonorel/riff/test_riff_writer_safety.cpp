@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "ccxx/exception.h"
-#include "ccxx/temp_dir.h"
 #include "sonorel/broadcast/av10_chunk.h"
 #include "sonorel/riff/data_chunk.h"
 #include "sonorel/riff/fact_chunk.h"
@@ -20,6 +19,7 @@
 #include "sonorel/riff/opaque_chunk.h"
 #include "sonorel/riff/riff_audio_file.h"
 #include "sonorel/riff/riff_chunk.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ class RIFFWriterSafetyTest : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return dir_.file(name); }
 
-  TempDir dir_;
+  test_support::TempFolder dir_{"sonorel_writer_safety"};
 };
 
 ChunkPtr opaque(const char* type, const std::string& data) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ccxx/exception.h"
-#include "ccxx/temp_dir.h"
 #include "sonorel/broadcast/bwf_extension_chunk.h"
 #include "sonorel/broadcast/cart_chunk.h"
 #include "sonorel/broadcast/scott_chunk.h"
@@ -17,6 +16,8 @@
 #include "sonorel/riff/opaque_chunk.h"
 #include "sonorel/wave/wave_file.h"
 #include "sonorel/wave/wave_file_writer.h"
+#include "support/bytes.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -33,17 +34,10 @@ void writeBytes(const std::string& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-void put32(Bytes& b, size_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<ccxx::uint8>(v >> (8 * i)));
-}
-
-Bytes chunk(const std::string& type, const Bytes& body) {
-  Bytes b(type.begin(), type.end());
-  put32(b, body.size());
-  b.insert(b.end(), body.begin(), body.end());
-  if (body.size() % 2) b.push_back(0);
-  return b;
-}
+using test_support::append;
+using test_support::chunk;
+using test_support::le32;
+using test_support::TempFolder;
 
 ChunkPtr opaque(const char* type, const std::string& data) {
   auto c = ccxx::makeShared<OpaqueChunk>(type, 0);
@@ -80,7 +74,7 @@ void writeStation(const std::string& path) {
 }
 
 TEST(WaveFile, OneWalkGivesTheTreeTheTypedChunksAndTheAudio) {
-  TempDir dir;
+  TempFolder dir{"sonorel_wave"};
   const std::string p = dir.file("station.wav");
   writeStation(p);
   WaveFile wave = WaveFile::read(ccxx::String(p));
@@ -107,7 +101,7 @@ TEST(WaveFile, OneWalkGivesTheTreeTheTypedChunksAndTheAudio) {
 }
 
 TEST(WaveFile, AWalkStaysBoundedWhateverTheFileClaims) {
-  TempDir dir;
+  TempFolder dir{"sonorel_wave"};
   Bytes fmt = chunk("fmt ", {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0});
   Bytes nested = chunk("INAM", {'x'});
   for (int i = 0; i < 100; ++i) {
@@ -119,7 +113,7 @@ TEST(WaveFile, AWalkStaysBoundedWhateverTheFileClaims) {
   for (const Bytes& piece : {fmt, chunk("long", Bytes(3000, 'L')), Bytes(64, 0), nested, chunk("data", Bytes(8, 1))})
     body.insert(body.end(), piece.begin(), piece.end());
   Bytes file = {'R', 'I', 'F', 'F'};
-  put32(file, body.size());
+  append(file, le32(static_cast<ccxx::uint32>(body.size())));
   file.insert(file.end(), body.begin(), body.end());
   file.insert(file.end(), 9, 0xEE);  // not a chunk
   const std::string p = dir.file("bounded.wav");
@@ -145,7 +139,7 @@ TEST(WaveFile, AWalkStaysBoundedWhateverTheFileClaims) {
 }
 
 TEST(WaveFile, MissingFileThrowsAndAudiolessFileSaysWhy) {
-  TempDir dir;
+  TempFolder dir{"sonorel_wave"};
   EXPECT_THROW(WaveFile::read(ccxx::String(dir.file("absent.wav"))), ccxx::IOException);
   const std::string p = dir.file("no_audio.wav");
   Bytes file = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
@@ -156,7 +150,7 @@ TEST(WaveFile, MissingFileThrowsAndAudiolessFileSaysWhy) {
 }
 
 TEST(WaveFileWriter, CompressedAudioGetsItsFactChunkAndLaterChunksFollowIt) {
-  TempDir dir;
+  TempFolder dir{"sonorel_wave"};
   const std::string p = dir.file("mp2.wav");
   {
     WaveFileWriter writer{ccxx::String(p)};
@@ -176,7 +170,7 @@ TEST(WaveFileWriter, CompressedAudioGetsItsFactChunkAndLaterChunksFollowIt) {
 }
 
 TEST(WaveFile, SaveWritesBackWhatChangedAndCopiesTheRest) {
-  TempDir dir;
+  TempFolder dir{"sonorel_wave"};
   const std::string p = dir.file("station.wav");
   writeStation(p);
   Bytes before = contents(p);

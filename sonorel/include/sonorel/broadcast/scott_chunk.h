@@ -139,6 +139,43 @@ class ScottChunk : public AutomationMetadataChunk {
   }
 
   void readBody(ccxx::DataReader& reader);
+  // One write and one read per section of the record, in offset order. Readers hand on what later
+  // sections need: the attributes byte, the stored EOM length (only logged) and the extended
+  // attributes (0 when the attributes byte does not mark them valid).
+  // 0-51: attributes, title, cart. The length text decides the hours-form attribute bit.
+  void writeHead(ccxx::DataWriter& writer, const ccxx::String& length_text) const;
+  ccxx::uint8 readHead(ccxx::DataReader& reader);
+  // 52-64: length text, audio start and length.
+  void writeTimes(ccxx::DataWriter& writer, const ccxx::String& length_text) const;
+  void readTimes(ccxx::DataReader& reader);
+  // 65-78: air start and end dates and hours.
+  void writeAirWindow(ccxx::DataWriter& writer) const;
+  void readAirWindow(ccxx::DataReader& reader);
+  // 79-83: digital, sample rate, stereo, compression.
+  void writeFormat(ccxx::DataWriter& writer) const;
+  void readFormat(ccxx::DataReader& reader);
+  // 84-89: EOM start and length.
+  void writeEOM(ccxx::DataWriter& writer) const;
+  ccxx::uint16 readEOM(ccxx::DataReader& reader);
+  // 90-137: extended attributes, hook times, reserved bytes.
+  void writeHooks(ccxx::DataWriter& writer) const;
+  ccxx::uint32 readHooks(ccxx::DataReader& reader, ccxx::uint8 attributes,
+                         ccxx::uint16 eom_length);
+  // 138-158: valid air hours.
+  void writeAirHours(ccxx::DataWriter& writer) const;
+  void readAirHours(ccxx::DataReader& reader, ccxx::uint32 extended);
+  // 159-342: artist, trivia, intro, ending type, year.
+  void writeTexts(ccxx::DataWriter& writer) const;
+  void readTexts(ccxx::DataReader& reader);
+  // 343-349: record hour and date.
+  void writeRecordDate(ccxx::DataWriter& writer) const;
+  void readRecordDate(ccxx::DataReader& reader);
+  // 350-374: MPEG bit rate, pitch, play level, chop size, squeeze length.
+  void writePlayback(ccxx::DataWriter& writer) const;
+  void readPlayback(ccxx::DataReader& reader, ccxx::uint32 extended);
+  // 375-423: triggers, then reserved bytes up to the record's end.
+  void writeTriggers(ccxx::DataWriter& writer) const;
+  void readTriggers(ccxx::DataReader& reader, ccxx::uint32 extended);
   // The stored play-level word, and the play level with its flag from the stored words; kept
   // apart because builds of the record for other hosts treat the play level differently.
   ccxx::uint16 encodePlayLevel() const;

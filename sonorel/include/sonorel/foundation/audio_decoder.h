@@ -15,6 +15,7 @@ class AudioDecoder {
 
   AudioDecoder(const AudioDecoder&) = delete;
   AudioDecoder& operator=(const AudioDecoder&) = delete;
+  // Each operation throws ccxx::IOException with the codec library's text when the codec fails.
 
   // Creates the codec context; does nothing when it exists already.
   virtual void open() = 0;

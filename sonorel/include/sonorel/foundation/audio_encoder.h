@@ -17,6 +17,7 @@ class AudioEncoder {
 
   AudioEncoder(const AudioEncoder&) = delete;
   AudioEncoder& operator=(const AudioEncoder&) = delete;
+  // Each operation throws ccxx::IOException with the codec library's text when the codec fails.
 
   // Creates and configures the codec context for the target format.
   virtual void open(const AudioFormat& format) = 0;

@@ -61,6 +61,7 @@ class Chunk : public DataBlock {
   ccxx::uint32 length_;
 };
 
+// Chunks are shared: the file reader hands them out and the writer takes them through this pointer.
 using ChunkPtr = ccxx::SharedPtr<Chunk>;
 
 }  // namespace sonorel

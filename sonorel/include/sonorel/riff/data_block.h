@@ -9,6 +9,8 @@ namespace sonorel {
 class DataBlock {
  public:
   virtual ~DataBlock();
+  // Both throw ccxx::IOException when the reader or writer fails (EOFException where the data ends
+  // early, IOException at a context's limit) or a value cannot be stored in its field.
   virtual void read(ccxx::DataReader& reader) = 0;
   virtual void write(ccxx::DataWriter& writer) = 0;
 

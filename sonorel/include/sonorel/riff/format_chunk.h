@@ -37,6 +37,7 @@ class FormatChunk : public Chunk {
   FormatChunk& operator=(const FormatChunk& other);
   ~FormatChunk() override;
 
+  // Throws IOException when the extension that the tag calls for does not fit in the chunk.
   void read(ccxx::DataReader& reader) override;
   void write(ccxx::DataWriter& writer) override;
   void dump(std::ostream& os, unsigned indent) const override;

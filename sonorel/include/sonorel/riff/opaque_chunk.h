@@ -22,7 +22,8 @@ class OpaqueChunk : public Chunk {
   void dump(std::ostream& os, unsigned indent) const override;
 
   const ccxx::Blob& getData() const { return data_; }
-  // Replaces the body; the chunk's length becomes the data's length.
+  // Replaces the body; the chunk's length becomes the data's length. Throws IOException for data
+  // longer than a 32-bit length can describe.
   void setData(const ccxx::Blob& data);
 
  private:

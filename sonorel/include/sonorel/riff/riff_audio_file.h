@@ -25,7 +25,9 @@ class RIFFAudioFile : public AudioFile {
   // without bound.
   static constexpr ccxx::uint32 MAX_CHUNK_DEPTH = 64;
 
+  // Takes ownership of file, which is deleted with this object.
   explicit RIFFAudioFile(ccxx::File* file);
+  // Makes its own File for the path; open() opens it.
   explicit RIFFAudioFile(const ccxx::String& path);
   ~RIFFAudioFile() override;
 
@@ -40,7 +42,8 @@ class RIFFAudioFile : public AudioFile {
   // Throws IOException for a container that would be nested deeper than MAX_CHUNK_DEPTH levels;
   // the next readChunkHeader() then skips that container as a whole.
   ChunkPtr readChunk();
-  // Reads up to size bytes of the binary chunk being streamed; 0 outside one.
+  // Reads up to size bytes of the binary chunk being streamed; 0 outside one. The reading calls
+  // throw IOException when the file cannot be read (EOFException where it ends inside a field).
   size_t readChunkData(ccxx::uint8* dest, size_t size);
   // Leaves the current container level, skipping what is left of it.
   void readChunkFinal();
@@ -68,7 +71,8 @@ class RIFFAudioFile : public AudioFile {
   // so does a "fact" chunk, whose sample count writeAudioDataFinal then fills in.
   void writeChunk(const ChunkPtr& chunk);
   size_t writeChunkData(const ccxx::uint8* src, size_t size);
-  // Completes the binary chunk being written: its length becomes the bytes written.
+  // Completes the binary chunk being written: its length becomes the bytes written. Throws
+  // IOException when that length does not fit the 32-bit length field.
   void writeChunkDataFinal();
   // Pads to an even offset and completes the innermost open container.
   void writeChunkFinal();

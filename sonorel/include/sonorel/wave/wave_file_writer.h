@@ -31,7 +31,8 @@ class WaveFileWriter {
   // header of the audio data. Throws ccxx::IOException for a format that cannot be written.
   void startAudio(const AudioFormat& format);
   // Takes up to count 16-bit values (channels interleaved), encoding them when the format is
-  // compressed; returns how many were taken.
+  // compressed; returns how many were taken. Throws ccxx::IOException before startAudio() and
+  // when the encoder fails.
   size_t writeAudio(const ccxx::int16* values, size_t count);
   // Completes the audio data, every chunk and container, and closes the file. Harmless when
   // closed already. Throws ccxx::IOException.
