@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "sonorel/export.h"
 #include "sonorel/foundation/audio_decoder.h"
 #include "sonorel/foundation/audio_encoder.h"
 #include "sonorel/foundation/encoding.h"
@@ -10,7 +11,7 @@ namespace sonorel {
 
 // Maps a stream encoding to the codec that handles it; AudioFile creates its codecs through here.
 // The codecs are returned unopened and belong to the caller.
-class CodecFactory {
+class SONOREL_API CodecFactory {
  public:
   // MPEG-1 Layers I, II and III decode with MPEG1AudioDecoder. Any other encoding throws
   // IOException("unsupported encoding type: <value>").
