@@ -90,7 +90,8 @@ class SONOREL_API RIFFAudioFile : public AudioFile {
   void rewind() override;
 
  protected:
-  // The chunk object for a type; unknown types become an OpaqueChunk.
+  // The chunk object for a type, of the kind registered with ChunkFactory::global(); types
+  // registered there by no layer become an OpaqueChunk.
   virtual ChunkPtr makeChunk(const ccxx::String& type, ccxx::uint32 length);
 
   ccxx::int64 getRemainingData() const override;
