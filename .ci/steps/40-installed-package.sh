@@ -25,9 +25,10 @@ if [ -e "$prefix/bin/sonorel" ]; then
   echo "the tool was installed although SONOREL_TOOLS=OFF"
   exit 1
 fi
-# Hidden by default: the library's internals are not part of its dynamic symbol table.
-if nm -DC --defined-only "$lib" | grep -E ' sonorel::(\(anonymous namespace\)|ChunkBodyScope)'; then
-  echo "libsonorel exports internal symbols (above)"
+# Hidden by default: what carries no export mark, such as ccxx's internal log helper, is not part
+# of the library's dynamic symbol table.
+if nm -DC --defined-only "$lib" | grep -F 'ccxx::updateLogLowestEnabled'; then
+  echo "libsonorel exports symbols that carry no export mark (above)"
   exit 1
 fi
 nm -DC --defined-only "$lib" | grep -q 'sonorel::RIFFAudioFile::readChunk()' || {
