@@ -19,7 +19,10 @@ config=$(find "$prefix" -name 'SonorelConfig.cmake' | head -n 1)
 pc=$(find "$prefix" -name 'sonorel.pc' | head -n 1)
 for f in "$lib" "$config" "$pc" "$prefix/include/sonorel/export.h" \
   "$prefix/include/sonorel/riff/riff_audio_file.h" "$prefix/include/ccxx/export.h"; do
-  [ -n "$f" ] && [ -f "$f" ] || { echo "missing from the installed tree: ${f:-a library file}"; exit 1; }
+  if [ -z "$f" ] || [ ! -f "$f" ]; then
+    echo "missing from the installed tree: ${f:-a library file}"
+    exit 1
+  fi
 done
 if [ -e "$prefix/bin/sonorel" ]; then
   echo "the tool was installed although SONOREL_TOOLS=OFF"
@@ -27,14 +30,15 @@ if [ -e "$prefix/bin/sonorel" ]; then
 fi
 # Hidden by default: what carries no export mark, such as ccxx's internal log helper, is not part
 # of the library's dynamic symbol table.
-if nm -DC --defined-only "$lib" | grep -F 'ccxx::updateLogLowestEnabled'; then
+nm -DC --defined-only "$lib" >"$work/symbols.txt"
+if grep -F 'ccxx::updateLogLowestEnabled' "$work/symbols.txt"; then
   echo "libsonorel exports symbols that carry no export mark (above)"
   exit 1
 fi
-nm -DC --defined-only "$lib" | grep -q 'sonorel::RIFFAudioFile::readChunk()' || {
+if ! grep -qF 'sonorel::RIFFAudioFile::readChunk()' "$work/symbols.txt"; then
   echo "libsonorel does not export its public classes"
   exit 1
-}
+fi
 
 wavs=(examples/*.wav)
 check_run() {
@@ -56,7 +60,8 @@ cmake --build "$work/consumer-cmake"
 check_run "$work/consumer-cmake/sonorel_consumer"
 
 echo "== consumer: pkg-config"
-export PKG_CONFIG_PATH="$(dirname "$pc")"
+PKG_CONFIG_PATH=$(dirname "$pc")
+export PKG_CONFIG_PATH
 # shellcheck disable=SC2046  # the flags are words
 c++ -std=c++17 -Wall -Wextra -o "$work/consumer-pkg-config" examples/consumer/*.cpp \
   $(pkg-config --cflags --libs sonorel)
