@@ -2,12 +2,13 @@
 
 #include <vector>
 
+#include "ccxx/export.h"
 #include "ccxx/types.h"
 
 namespace ccxx {
 
 // An owned run of bytes.
-class Blob {
+class CCXX_API Blob {
  public:
   Blob() = default;
   Blob(const void* data, size_t length)

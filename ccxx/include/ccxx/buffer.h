@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ccxx/exception.h"
+#include "ccxx/export.h"
 #include "ccxx/types.h"
 
 namespace ccxx {
@@ -12,7 +13,7 @@ namespace ccxx {
 // A fixed-capacity array with a position and a limit: writers fill it up to the limit, flip() turns
 // what was written into what can be read. Positions and limits count elements, not bytes.
 template <typename T>
-class Buffer {
+class CCXX_API Buffer {
  public:
   explicit Buffer(size_t capacity = 0) : data_(capacity, T()), limit_(capacity) {}
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ccxx/export.h"
 #include "ccxx/types.h"
 
 namespace ccxx {
@@ -42,7 +43,7 @@ struct Align {
 // Common base of DataReader and DataWriter: a stack of contexts over one absolute position.
 // Each context starts where it was pushed (its offset 0), ends at its limit or where the enclosing
 // context ends, and keeps its own byte order, string padding and fixed length.
-class DataEncoder {
+class CCXX_API DataEncoder {
  public:
   static constexpr int64 UNBOUNDED = INT64_MAX;
 

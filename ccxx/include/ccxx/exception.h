@@ -3,6 +3,8 @@
 #include <exception>
 #include <string>
 
+#include "ccxx/export.h"
+
 namespace ccxx {
 
 template <typename T>
@@ -10,7 +12,7 @@ class BasicString;
 using String = BasicString<char>;
 
 // Root of every failure the support layer and its users throw.
-class Exception : public std::exception {
+class CCXX_API Exception : public std::exception {
  public:
   explicit Exception(std::string message);
   explicit Exception(const char* message);
@@ -25,7 +27,7 @@ class Exception : public std::exception {
 };
 
 #define CCXX_DECLARE_EXCEPTION(NAME, BASE)                     \
-  class NAME : public BASE {                                   \
+  class CCXX_API NAME : public BASE {                          \
    public:                                                     \
     explicit NAME(std::string message) : BASE(std::move(message)) {} \
     explicit NAME(const char* message) : BASE(message) {}      \

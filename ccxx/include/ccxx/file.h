@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ccxx/export.h"
 #include "ccxx/permissions.h"
 #include "ccxx/stream.h"
 #include "ccxx/string.h"
@@ -19,7 +20,7 @@ enum FileOpenMode {
 
 // A file on disk as a Stream. Paths are 8-bit Strings (UTF-8 on Windows). The destructor closes
 // the file and never throws.
-class File : public Stream {
+class CCXX_API File : public Stream {
  public:
   explicit File(const String& path);
   ~File() override;

@@ -3,13 +3,14 @@
 #include <atomic>
 #include <cstdarg>
 
+#include "ccxx/export.h"
 #include "ccxx/string.h"
 
 namespace ccxx {
 
 // Process-wide logger. Levels: 1 trace, 2 information, 4 warning, 8 error. Formats are printf's,
 // and "%I64d" / "%I64u" print 64-bit values. Safe to call from several threads; never throws.
-class Log {
+class CCXX_API Log {
  public:
   static constexpr int TRACE = 1;
   static constexpr int INFO = 2;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ccxx/export.h"
+
 #include <memory>
 #include <utility>
 
@@ -7,7 +9,7 @@ namespace ccxx {
 
 // Reference-counted pointer that may be null; the count is atomic.
 template <typename T>
-class SharedPtr : public std::shared_ptr<T> {
+class CCXX_API SharedPtr : public std::shared_ptr<T> {
  public:
   SharedPtr() noexcept = default;
   SharedPtr(std::nullptr_t) noexcept {}  // NOLINT(google-explicit-constructor)

@@ -4,15 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
-#include "sonorel/broadcast/av10_chunk.h"
-#include "sonorel/broadcast/bwf_extension_chunk.h"
-#include "sonorel/broadcast/cart_chunk.h"
-#include "sonorel/broadcast/scott_chunk.h"
+#include "sonorel/riff/chunk_factory.h"
 #include "sonorel/riff/data_chunk.h"
 #include "sonorel/riff/fact_chunk.h"
 #include "sonorel/riff/format_chunk.h"
@@ -21,7 +17,6 @@
 #include "sonorel/riff/mpeg1_layer3_format_extension.h"
 #include "sonorel/riff/opaque_chunk.h"
 #include "sonorel/riff/riff_chunk.h"
-#include "sonorel/broadcast/waveform_chunk.h"
 
 namespace sonorel {
 
@@ -135,21 +130,10 @@ void RIFFAudioFile::rewind() {
 }
 
 ChunkPtr RIFFAudioFile::makeChunk(const String& type, uint32 length) {
-  // Compared as four raw bytes, exactly and case-sensitively, in the order of the table. One
-  // allocation a chunk: the object and its count together.
-  auto is = [&type](const char* id) {
-    return type.length() == Chunk::TYPE_LENGTH && std::memcmp(type.data(), id, Chunk::TYPE_LENGTH) == 0;
-  };
-  if (is(AV10Chunk::TYPE_ID)) return ccxx::makeShared<AV10Chunk>(length);
-  if (is(BWFExtensionChunk::TYPE_ID)) return ccxx::makeShared<BWFExtensionChunk>(length);
-  if (is(CartChunk::TYPE_ID)) return ccxx::makeShared<CartChunk>(length);
-  if (is(DataChunk::TYPE_ID)) return ccxx::makeShared<DataChunk>(length);
-  if (is(FactChunk::TYPE_ID)) return ccxx::makeShared<FactChunk>(length);
-  if (is(FormatChunk::TYPE_ID)) return ccxx::makeShared<FormatChunk>(length);
-  if (is(ListChunk::TYPE_ID)) return ccxx::makeShared<ListChunk>(length);
-  if (is(RIFFChunk::TYPE_ID)) return ccxx::makeShared<RIFFChunk>(length);
-  if (is(ScottChunk::TYPE_ID)) return ccxx::makeShared<ScottChunk>(length);
-  if (is(WaveformChunk::TYPE_ID)) return ccxx::makeShared<WaveformChunk>(length);
+  // The kinds are registered with the chunk factory by the layers that own them (riff's own, the
+  // broadcast chunks), so that this layer names none of the layers above it.
+  ChunkPtr chunk = ChunkFactory::global().make(type, length);
+  if (chunk) return chunk;
   return ccxx::makeShared<OpaqueChunk>(type, length);
 }
 

@@ -7,13 +7,14 @@
 #include "ccxx/string.h"
 #include "ccxx/types.h"
 #include "sonorel/broadcast/automation_metadata_chunk.h"
+#include "sonorel/export.h"
 
 namespace sonorel {
 
 // The `scot` chunk: the fixed 424-byte cue and scheduling record of radio automation systems.
 // Title, artist, cart, the positions in ms (audio start and end, intro end, EOM start) and the air
 // window live in the base class; this class adds the record's own fields and its byte layout.
-class ScottChunk : public AutomationMetadataChunk {
+class SONOREL_API ScottChunk : public AutomationMetadataChunk {
  public:
   static const char* const TYPE_ID;
   // The reader consumes exactly this many bytes; writers may append more after them.

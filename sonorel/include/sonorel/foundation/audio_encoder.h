@@ -2,6 +2,7 @@
 
 #include "ccxx/buffer.h"
 #include "ccxx/types.h"
+#include "sonorel/export.h"
 
 namespace sonorel {
 
@@ -11,7 +12,7 @@ class AudioFormat;
 // compressed bytes come out. Sizes and counts of the virtual operations are in bytes. A concrete
 // encoder wraps one context of an outside codec library; it is created closed and destroyed
 // through this base, its destructor closing it.
-class AudioEncoder {
+class SONOREL_API AudioEncoder {
  public:
   virtual ~AudioEncoder();
 

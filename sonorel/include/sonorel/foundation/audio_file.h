@@ -8,6 +8,7 @@
 #include "ccxx/stream_data_writer.h"
 #include "ccxx/string.h"
 #include "ccxx/types.h"
+#include "sonorel/export.h"
 #include "sonorel/foundation/audio_decoder.h"
 #include "sonorel/foundation/audio_encoder.h"
 #include "sonorel/foundation/audio_format.h"
@@ -21,7 +22,7 @@ namespace sonorel {
 // codecs for compressed encodings. A subclass only finds the audio data when reading
 // (startReadAudioData) and lays out the headers when writing (startWriteAudioData,
 // finishWriteAudioData).
-class AudioFile {
+class SONOREL_API AudioFile {
  public:
   // Bytes staged between the file and a codec.
   static constexpr size_t INTERNAL_BUFFER_SIZE = 4096;

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "ccxx/blob.h"
+#include "sonorel/export.h"
 #include "sonorel/riff/chunk.h"
 
 namespace sonorel {
 
 // Any chunk of a type the library does not interpret: its body is kept as bytes so that it can be
 // written back unchanged.
-class OpaqueChunk : public Chunk {
+class SONOREL_API OpaqueChunk : public Chunk {
  public:
   OpaqueChunk(const ccxx::String& type, ccxx::uint32 length);
   OpaqueChunk(const OpaqueChunk&) = default;

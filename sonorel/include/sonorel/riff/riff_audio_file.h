@@ -5,6 +5,7 @@
 
 #include "ccxx/string.h"
 #include "ccxx/types.h"
+#include "sonorel/export.h"
 #include "sonorel/foundation/audio_file.h"
 #include "sonorel/riff/chunk.h"
 
@@ -16,7 +17,7 @@ namespace sonorel {
 // binary chunks (data) leave the file positioned inside their body for streaming. Writing mirrors
 // this: each chunk opens a writer context whose offset 0 is the chunk header, so that its length
 // can be patched in place when the chunk is finished.
-class RIFFAudioFile : public AudioFile {
+class SONOREL_API RIFFAudioFile : public AudioFile {
  public:
   // The RIFF header with its form type.
   static constexpr ccxx::uint32 HEADER_LENGTH = 12;
@@ -97,7 +98,8 @@ class RIFFAudioFile : public AudioFile {
   void close() override;
 
  protected:
-  // The chunk object for a type; unknown types become an OpaqueChunk.
+  // The chunk object for a type, of the kind registered with ChunkFactory::global(); types
+  // registered there by no layer become an OpaqueChunk.
   virtual ChunkPtr makeChunk(const ccxx::String& type, ccxx::uint32 length);
 
   ccxx::int64 getRemainingData() const override;
