@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sonorel/export.h"
+
 #include "ccxx/file.h"
 #include "sonorel/riff/chunk.h"
 
@@ -7,7 +9,7 @@ namespace sonorel {
 
 // A chunk written as an exact copy of a chunk of another file: its type, and its body read from
 // that file in bounded pieces while it is written, so that no body is ever held in memory whole.
-class CopiedChunk : public Chunk {
+class SONOREL_API CopiedChunk : public Chunk {
  public:
   // The source file stays the caller's; it must outlive the chunk and stay open while the chunk is
   // written.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sonorel/export.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +20,7 @@ namespace sonorel {
 // RIFF chunk that are no chunks are one node, the bodies of long chunks without a class of their
 // own are not kept, the number of nodes is bounded and nesting ends at the reader's depth limit.
 // It never recurses per level of the file's nesting.
-class WaveFile {
+class SONOREL_API WaveFile {
  public:
   struct Limits {
     // Longer chunks of a type without a class of their own are listed but not read.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sonorel/export.h"
+
 #include <memory>
 #include <vector>
 
@@ -13,7 +15,7 @@ namespace sonorel {
 // Writes a WAV file in one object: the chunks before the audio, the audio, the chunks after it.
 // close(), and the destructor (which logs instead of throwing), complete every length, so that
 // the file is valid however early it is closed.
-class WaveFileWriter {
+class SONOREL_API WaveFileWriter {
  public:
   // Creates the file at path, or empties an existing one, and writes the RIFF header. Throws
   // ccxx::IOException.
