@@ -213,7 +213,7 @@ bool ChunkWalk::isFull(const ccxx::String& type) {
   if (nodes_ < max_nodes_ || (!padding && type.isEmpty())) return false;
   int64 from = padding ? file_.getZeroPaddingOffset() : file_.getCurrentChunkOffset();
   warnings_.push_back("more than " + std::to_string(max_nodes_) + " chunks: those from offset " +
-                      std::to_string(from) + " on are not listed");
+                      std::to_string(from) + " on are not shown");
   return true;
 }
 
