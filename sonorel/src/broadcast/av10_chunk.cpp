@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "chunk_body_scope.h"
+#include "riff/chunk_body_scope.h"
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
 

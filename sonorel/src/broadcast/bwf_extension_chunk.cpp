@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "chunk_body_scope.h"
+#include "riff/chunk_body_scope.h"
 #include "ccxx/exception.h"
 #include "ccxx/hex.h"
 #include "ccxx/log.h"

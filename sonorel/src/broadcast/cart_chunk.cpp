@@ -4,7 +4,7 @@
 #include <iomanip>
 #include <limits>
 
-#include "chunk_body_scope.h"
+#include "riff/chunk_body_scope.h"
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
 

@@ -2,6 +2,8 @@
 
 #include "sonorel/riff/riff_audio_file.h"
 
+#include "riff/chunk_body_scope.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -201,11 +203,12 @@ String RIFFAudioFile::readChunkHeader() {
     // A context limit of 0 means "unbounded", so an empty body is tracked here instead.
     empty_context_ = true;
   } else {
-    try {
-      reader >> ccxx::SetLimit(padded);
-    } catch (const IOException& e) {
-      CCXX_LOG(ccxx::Log::ERROR, "%s. Might be legacy file missing pad byte.", e.what());
-    }
+    int64 limit = ChunkBodyScope::boundedLimit(reader, length);
+    if (limit < padded)
+      CCXX_LOG(ccxx::Log::ERROR,
+               "chunk body of %lld bytes runs past its container. Might be legacy file missing pad byte.",
+               static_cast<long long>(padded));
+    if (limit > 0) reader.setLimit(limit);
   }
   chunk_open_ = true;
   current_chunk_type_ = String(reinterpret_cast<const char*>(type), sizeof type);

@@ -18,11 +18,16 @@ class ChunkBodyScope {
   ChunkBodyScope(ccxx::DataEncoder& coder, ccxx::uint32 length) : coder_(coder) {
     coder_.pushContext();
     if (length == 0) return;
-    ccxx::int64 padded = static_cast<ccxx::int64>(length) + (length & 1u);
-    ccxx::int64 remaining = coder_.getRemaining();
-    ccxx::int64 limit = std::min(padded, remaining);
+    ccxx::int64 limit = boundedLimit(coder_, length);
     // A context already at its end needs no limit of its own: it cannot be read past anyway.
     if (limit > 0) coder_.setLimit(limit);
+  }
+
+  // The limit of a body of the given length in the coder's current context: the body and its pad
+  // byte, cut to what the enclosing context holds. The file walker bounds every chunk with it too.
+  static ccxx::int64 boundedLimit(const ccxx::DataEncoder& coder, ccxx::uint32 length) {
+    ccxx::int64 padded = static_cast<ccxx::int64>(length) + (length & 1u);
+    return std::min(padded, coder.getRemaining());
   }
   ~ChunkBodyScope() {
     try {
