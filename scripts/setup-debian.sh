@@ -9,7 +9,7 @@ pkgs=(build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
       sox ffmpeg
       g++-mingw-w64-i686-posix binutils-mingw-w64-i686
       dpkg-dev autoconf automake libtool make
-      wine wine32:i386)
+      wine wine32:i386 python3)
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 refresh=""

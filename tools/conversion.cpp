@@ -51,13 +51,17 @@ class TemporaryFileGuard {
       std::memcpy(g_temporary_path, path.c_str(), path.size() + 1);
       std::signal(SIGINT, removeTemporaryOnSignal);
       std::signal(SIGTERM, removeTemporaryOnSignal);
+#ifdef SIGHUP  // Windows has no hang-up signal
       std::signal(SIGHUP, removeTemporaryOnSignal);
+#endif
     }
   }
   ~TemporaryFileGuard() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+#ifdef SIGHUP
     std::signal(SIGHUP, SIG_DFL);
+#endif
     g_temporary_path[0] = '\0';
     if (!committed_) unlink(path_.c_str());
   }
