@@ -72,14 +72,20 @@ class TemporaryFileGuard {
   bool committed_ = false;
 };
 
+#if defined(_WIN32)
+constexpr const char* PATH_SEPARATORS = "/\\";  // Windows takes either
+#else
+constexpr const char* PATH_SEPARATORS = "/";
+#endif
+
 std::string folderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
+  size_t slash = path.find_last_of(PATH_SEPARATORS);
   if (slash == std::string::npos) return "";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string baseNameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
+  size_t slash = path.find_last_of(PATH_SEPARATORS);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
