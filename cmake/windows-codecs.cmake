@@ -94,6 +94,8 @@ function(sonorel_windows_library_options)
   set_target_properties(sonorel PROPERTIES PREFIX "")
   target_link_options(sonorel PRIVATE
     "-Wl,--exclude-libs,libgcc.a:libstdc++.a:libsupc++.a:libpthread.a:libwinpthread.a:libmingwex.a:libmsvcrt.a")
+  # Windows programs link the DLL through its import library, so that ships too.
+  install(TARGETS sonorel ARCHIVE DESTINATION lib RUNTIME DESTINATION bin)
   # 32-bit x86 symbols carry a leading underscore.
   foreach(symbol ${SONOREL_WINDOWS_UNWINDER_SYMBOLS})
     target_link_options(sonorel INTERFACE "LINKER:-u,_${symbol}")
