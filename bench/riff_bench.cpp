@@ -24,6 +24,7 @@
 #include "sonorel/riff/list_chunk.h"
 #include "sonorel/riff/opaque_chunk.h"
 #include "sonorel/riff/riff_audio_file.h"
+#include "sonorel/wave/wave_file.h"
 #include "sonorel/riff/riff_chunk.h"
 
 namespace {
@@ -156,24 +157,19 @@ void BM_PCMRead_Libsndfile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
-// Walks every chunk of every file; the metadata chunks are read into their objects.
+// Reads every file whole, as applications do: every chunk, the metadata chunks into their
+// objects, and the audio format.
 void BM_MetadataScan_Sonorel(benchmark::State& state) {
   const Files& f = files();
   size_t chunks = 0;
   for (auto _ : state) {
     for (const std::string& path : f.small) {
-      sonorel::RIFFAudioFile file{ccxx::String(path)};
-      file.open(ccxx::IO_READ);
-      for (;;) {
-        ccxx::String type = file.readChunkHeader();
-        if (type.isEmpty()) {
-          if (file.getChunkDepth() == 0) break;
-          file.readChunkFinal();
-          continue;
-        }
-        benchmark::DoNotOptimize(file.readChunk());
+      sonorel::WaveFile wave = sonorel::WaveFile::read(ccxx::String(path));
+      wave.visit([&chunks](const sonorel::ChunkNode& node) {
+        benchmark::DoNotOptimize(node.chunk);
         ++chunks;
-      }
+        return true;
+      });
     }
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * f.small.size()));

@@ -67,9 +67,10 @@ if(SONOREL_TESTS)
     ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
 endif()
 
-# The DLL exports every symbol of its own objects and of ccxx (auto-export), but none of the
-# statically linked C++ runtime: a program linking the DLL has its own, and exporting both would
-# define them twice.
+# The DLL exports every symbol of its own objects and of ccxx, as a shared library does on Linux
+# (ccxx marks nothing for export on Windows, and an explicit export would otherwise turn the
+# rest off), but none of the statically linked C++ runtime: a program linking the DLL has its own,
+# and exporting both would define them twice.
 #
 # The exception unwinder (libgcc_eh) is the one part that must be shared. The library throws to
 # its callers, and with DWARF-2 unwinding each copy of the unwinder only knows the frames of the
@@ -92,8 +93,12 @@ function(sonorel_windows_library_options)
   endif()
   # sonorel.dll, as Windows applications name it; the import library stays libsonorel.dll.a.
   set_target_properties(sonorel PROPERTIES PREFIX "")
-  target_link_options(sonorel PRIVATE
+  target_link_options(sonorel PRIVATE -Wl,--export-all-symbols
     "-Wl,--exclude-libs,libgcc.a:libstdc++.a:libsupc++.a:libpthread.a:libwinpthread.a:libmingwex.a:libmsvcrt.a")
+  # Programs declare nothing of the library as imported: a class marked for export does not export
+  # its inline constants (static constexpr members), which a program then has to define itself,
+  # and the linker's auto-import reaches every other symbol through the import library.
+  target_compile_definitions(sonorel INTERFACE SONOREL_STATIC)
   # Windows programs link the DLL through its import library, so that ships too.
   install(TARGETS sonorel ARCHIVE DESTINATION lib RUNTIME DESTINATION bin)
   # 32-bit x86 symbols carry a leading underscore.

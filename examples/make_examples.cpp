@@ -98,7 +98,7 @@ void writeExample(const std::string& dir, const Example& e) {
   scot->setEOMStartTime(static_cast<ccxx::uint32>(e.seconds * 1000) - 250);
   scot->setAudioEndTime(static_cast<ccxx::uint32>(e.seconds * 1000));
   scot->setYear("2026");
-  scot->setSampleRate(static_cast<ccxx::uint16>(e.format.getSampleRate() / 100));
+  scot->setSampleRate(static_cast<ccxx::uint16>(e.format.getSampleRate()));
   scot->setStereo(e.format.getChannels() == 2);
   scot->setDigitalAudio(true);
   scot->setRecordDate(ccxx::DateTime(2025, 11, 3, 14, 30, 0));

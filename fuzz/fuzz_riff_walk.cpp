@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
 #include "json_text.h"
@@ -50,6 +52,24 @@ void readAudio(const std::string& path, const uint8_t* data, size_t size) {
   }
 }
 
+// Valid UTF-8 without control characters other than tab and line feed: no C0 character, no
+// DEL, no C1 character (U+0080 to U+009F).
+bool isTerminalSafe(const std::string& s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) return false;
+    if (c < 0x80) continue;
+    size_t n = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    if (c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) return false;
+    i += n - 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,8 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sonorel::tool::WavReport report = sonorel::tool::WavReport::inspect(path);
   std::ostringstream text;
   report.print(text);
-  std::string json = sonorel::tool::reportToJson(report).dump();
-  (void)json;
+  // Whatever the input, nothing of it may reach a terminal raw.
+  if (!isTerminalSafe(text.str())) abort();
+  std::ostringstream json;
+  sonorel::tool::writeReportJson(json, report);
+  // The document must be valid JSON whatever the input, and its strings terminal-safe too.
+  if (!nlohmann::json::accept(json.str())) abort();
+  const nlohmann::json flat = nlohmann::json::parse(json.str()).flatten();
+  for (const auto& item : flat.items()) {
+    if (item.value().is_string() && !isTerminalSafe(item.value().get<std::string>())) abort();
+  }
 
   try {
     readAudio(path, data, size);

@@ -5,7 +5,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
       libgtest-dev googletest libbenchmark-dev liburing-dev
       libmpg123-dev libtwolame-dev libmp3lame-dev mpg123 lame twolame
-      libsndfile1-dev sndfile-programs nlohmann-json3-dev libcli11-dev hyperfine
+      libsndfile1-dev sndfile-programs nlohmann-json3-dev libcli11-dev hyperfine time
       sox ffmpeg
       g++-mingw-w64-i686-posix binutils-mingw-w64-i686
       dpkg-dev autoconf automake libtool make

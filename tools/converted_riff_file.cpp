@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ccxx/exception.h"
-#include "copied_chunk.h"
+#include "sonorel/wave/copied_chunk.h"
 
 namespace sonorel {
 namespace tool {

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "ccxx/exception.h"
+#include "ccxx/file.h"
 #include "sonorel/riff/data_chunk.h"
 #include "sonorel/riff/fact_chunk.h"
-#include "sonorel/riff/riff_audio_file.h"
 #include "sonorel/riff/riff_chunk.h"
+#include "sonorel/wave/wave_file.h"
 #include "wav_report.h"
 
 namespace sonorel {
@@ -22,55 +23,57 @@ ccxx::int64 padded(ccxx::int64 length) { return length + (length % 2); }
 
 InputLayout InputLayout::read(const std::string& path) {
   InputLayout layout;
-  RIFFAudioFile file{ccxx::String(path)};
-  file.open(ccxx::IO_READ);
-  const ccxx::int64 size = file.getSize();
-
-  if (file.readChunkHeader() != RIFFChunk::TYPE_ID) throw ccxx::IOException("not a RIFF file");
-  const ccxx::int64 riff_end = std::min(HEADER + padded(file.getCurrentChunkLength()), size);
-  ChunkPtr riff = file.readChunk();
-  auto* container = dynamic_cast<RIFFChunk*>(riff.get());
-  if (container == nullptr || container->getRIFFType() != RIFFChunk::DEFAULT_RIFF_TYPE)
+  // Bodies are copied from the file, so no chunk without a class of its own needs reading.
+  WaveFile::Limits limits;
+  limits.max_opaque_bytes = 0;
+  WaveFile wave = WaveFile::read(ccxx::String(path), limits);
+  const std::vector<ChunkNode>& top = wave.getChunks();
+  if (top.empty() || top.front().type != RIFFChunk::TYPE_ID) throw ccxx::IOException("not a RIFF file");
+  const ChunkNode& riff = top.front();
+  auto container = ccxx::dynamicPointerCast<RIFFChunk>(riff.chunk);
+  if (container.isNull() || container->getRIFFType() != RIFFChunk::DEFAULT_RIFF_TYPE)
     throw ccxx::IOException("not a WAVE file");
+  // Every stretch is copied, so a walk that had to stop early cannot be the base of a copy.
+  for (const std::string& warning : wave.getWarnings())
+    if (warning.rfind("more than ", 0) == 0) throw ccxx::IOException(warning);
 
+  ccxx::File file{ccxx::String(path)};
+  const ccxx::int64 size = file.getSize();
+  const ccxx::int64 riff_end = std::min(riff.offset + HEADER + padded(riff.length), size);
   bool have_format = false;
   bool have_data = false;
   ccxx::int64 data_end = 0;
   std::vector<Segment>* place = &layout.before_format;
-  for (;;) {
-    ccxx::String type = file.readChunkHeader();
-    if (file.getZeroPaddingLength() > 0) {
+  for (const ChunkNode& node : riff.children) {
+    if (node.kind == ChunkNode::Kind::ZERO_PADDING) {
       Segment padding;
       padding.kind = Segment::ZERO_PADDING;
-      padding.offset = file.getZeroPaddingOffset();
-      padding.length = file.getZeroPaddingLength();
+      padding.offset = node.offset;
+      padding.length = node.length;
       place->push_back(padding);
+      continue;
     }
-    if (type.isEmpty()) break;
-    const ccxx::int64 offset = file.getCurrentChunkOffset();
-    const ccxx::uint32 declared = file.getCurrentChunkLength();
-    const ccxx::int64 body = offset + HEADER;
-    if (type == FormatChunk::TYPE_ID && !have_format) {
+    const ccxx::int64 body = node.offset + HEADER;
+    if (node.type == FormatChunk::TYPE_ID && !have_format) {
       if (have_data) throw ccxx::IOException("the fmt chunk comes after the data chunk");
-      ChunkPtr chunk = file.readChunk();
-      auto* format = dynamic_cast<FormatChunk*>(chunk.get());
-      if (format == nullptr) throw ccxx::IOException("fmt chunk of an unexpected class");
+      auto format = ccxx::dynamicPointerCast<FormatChunk>(node.chunk);
+      if (format.isNull()) throw ccxx::IOException(node.error.empty() ? "fmt chunk of an unexpected class" : node.error);
       layout.format = *format;
-      layout.format_chunk.type = type.str();
-      layout.format_chunk.offset = offset;
-      layout.format_chunk.length = std::max<ccxx::int64>(0, std::min<ccxx::int64>(declared, riff_end - body));
+      layout.format_chunk.type = node.type;
+      layout.format_chunk.offset = node.offset;
+      layout.format_chunk.length = std::max<ccxx::int64>(0, std::min<ccxx::int64>(node.length, riff_end - body));
       have_format = true;
       place = &layout.before_data;
       continue;
     }
-    if (type == FactChunk::TYPE_ID) continue;
-    if (type == DataChunk::TYPE_ID && !have_data) {
+    if (node.type == FactChunk::TYPE_ID) continue;
+    if (node.type == DataChunk::TYPE_ID && !have_data) {
       if (!have_format) throw ccxx::IOException("no fmt chunk before the data chunk");
       // Audio that runs on past a RIFF length that was never updated is still audio.
       layout.data_offset = body;
-      layout.data_length = std::max<ccxx::int64>(0, std::min<ccxx::int64>(declared, size - body));
-      if (layout.data_length < declared)
-        layout.notes.push_back("the data chunk claims " + std::to_string(declared) +
+      layout.data_length = node.held;
+      if (layout.data_length < node.length)
+        layout.notes.push_back("the data chunk claims " + std::to_string(node.length) +
                                " bytes but the file holds " + std::to_string(layout.data_length));
       data_end = std::min(body + padded(layout.data_length), size);
       have_data = true;
@@ -78,12 +81,12 @@ InputLayout InputLayout::read(const std::string& path) {
       continue;
     }
     Segment chunk;
-    chunk.type = type.str();
-    chunk.offset = offset;
-    chunk.length = std::max<ccxx::int64>(0, std::min<ccxx::int64>(declared, riff_end - body));
-    if (chunk.length < declared)
+    chunk.type = node.type;
+    chunk.offset = node.offset;
+    chunk.length = std::max<ccxx::int64>(0, std::min<ccxx::int64>(node.length, riff_end - body));
+    if (chunk.length < node.length)
       layout.notes.push_back("chunk '" + WavReport::printableType(chunk.type) + "' at offset " +
-                             std::to_string(offset) + " claims " + std::to_string(declared) +
+                             std::to_string(node.offset) + " claims " + std::to_string(node.length) +
                              " bytes but only " + std::to_string(chunk.length) +
                              " are inside the RIFF chunk; they are copied with that length");
     place->push_back(chunk);

@@ -21,9 +21,9 @@ struct Segment {
   ccxx::int64 length = 0;
 };
 
-// Where everything of a WAV file stands, found by walking the top level of its RIFF container
-// without reading any body but that of "fmt ": memory follows the number of chunks, never the
-// file size. "fact" is left out, since a conversion describes its audio anew.
+// Where everything of a WAV file stands, from the top level of its RIFF container as the
+// whole-file walk finds it (no body of an unknown chunk is read: memory follows the number of
+// chunks, never the file size). "fact" is left out, since a conversion describes its audio anew.
 struct InputLayout {
   // Walks the file; throws ccxx::IOException when it is no WAV file with a format and audio data.
   static InputLayout read(const std::string& path);

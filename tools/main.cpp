@@ -26,6 +26,14 @@ void reportFailure(const std::string& path, const std::string& reason) {
   std::cerr << "sonorel: " << path << ": " << reason << std::endl;
 }
 
+// The texts joined with "; ", each made safe for a terminal: they may quote bytes of the file.
+std::string joinTerminalSafe(const std::vector<std::string>& texts) {
+  std::string joined;
+  for (const std::string& text : texts)
+    joined += (joined.empty() ? "" : "; ") + sonorel::tool::terminalSafe(text);
+  return joined;
+}
+
 int runInfo(const std::vector<std::string>& files, bool json) {
   using sonorel::tool::WavReport;
   int status = EXIT_OK;
@@ -33,22 +41,23 @@ int runInfo(const std::vector<std::string>& files, bool json) {
   for (const std::string& path : files) {
     WavReport report = WavReport::inspect(path);
     if (json) {
-      std::cout << sonorel::tool::reportToJson(report).dump(-1, ' ', false,
-                                                            nlohmann::json::error_handler_t::replace)
-                << "\n";
+      sonorel::tool::writeReportJson(std::cout, report);
+      std::cout << "\n";
     } else {
       if (!first) std::cout << "\n";
       report.print(std::cout);
     }
     first = false;
     std::cout.flush();
+    // One line for the warnings and one for the errors of a file, however many there are. A
+    // warning alone does not fail the file: what it names was read and is shown.
+    // A path may come from listing a folder that anyone can write to.
+    const std::string shown_path = sonorel::tool::terminalSafe(path);
+    if (!report.getWarnings().empty())
+      reportFailure(shown_path, "warning: " + joinTerminalSafe(report.getWarnings()));
     if (!report.isOk()) {
-      // One line per file, however many problems it has.
       status = EXIT_FAILED;
-      std::string reasons;
-      for (const std::string& error : report.getErrors())
-        reasons += (reasons.empty() ? "" : "; ") + error;
-      reportFailure(path, reasons);
+      reportFailure(shown_path, joinTerminalSafe(report.getErrors()));
     }
   }
   return status;
@@ -88,6 +97,14 @@ int main(int argc, char** argv) {
   CLI::App* info = app.add_subcommand(
       "info", "List every chunk of each file with its offset, length and contents, then the "
               "audio format");
+  info->footer(
+      "A run of zero bytes between chunks is shown as one 'zero padding' entry. Bytes after the "
+      "end of the RIFF chunk are shown as chunks while they read as chunks, else as one 'trailing "
+      "bytes' entry, with a warning either way (in the output and as 'sonorel: FILE: warning: ...' "
+      "on stderr). Control characters in texts from the file are shown escaped (\\x1B, \\n, "
+      "\\u0085).\n"
+      "Exit status: 0 when every file could be read, with or without warnings; 1 when one could "
+      "not (a line 'sonorel: FILE: reason' on stderr for it; the other files are still shown).");
   info->add_option("FILE", info_files, "WAV files")->required();
   info->add_flag("--json", json, "One JSON document per file, one per line");
 

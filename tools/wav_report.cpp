@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <iomanip>
-#include <sstream>
 
 #include "ccxx/exception.h"
+#include "json_text.h"
+#include "sonorel/riff/data_chunk.h"
+#include "sonorel/riff/format_chunk.h"
 #include "sonorel/riff/list_chunk.h"
 #include "sonorel/riff/opaque_chunk.h"
-#include "sonorel/riff/riff_audio_file.h"
+#include "sonorel/wave/wave_file.h"
 
 namespace sonorel {
 namespace tool {
@@ -18,63 +20,49 @@ namespace {
 constexpr unsigned PATH_LEVEL = 0;
 constexpr unsigned TOP_CHUNK_LEVEL = 1;
 constexpr int MILLISECONDS_PER_SECOND = 1000;
+constexpr char FIRST_PRINTABLE = 0x20;
+constexpr char LAST_PRINTABLE = 0x7E;
+// Bytes kept of a chunk that has no class of its own: enough for any text of a LIST INFO item
+// that people read, and a bound on what a chunk claiming gigabytes can cost.
+constexpr size_t MAX_KEPT_BYTES = 64 * 1024;
 
-// The items of a LIST INFO chunk are texts (title, artist, comment, ...).
-bool isInfoList(const ChunkPtr& chunk) {
-  auto list = ccxx::dynamicPointerCast<ListChunk>(chunk);
-  return !list.isNull() && list->getListType() == "INFO";
-}
-
-std::string infoText(const ChunkPtr& chunk) {
-  auto item = ccxx::dynamicPointerCast<OpaqueChunk>(chunk);
-  if (item.isNull()) return std::string();
-  const ccxx::Blob& data = item->getData();
-  const char* bytes = reinterpret_cast<const char*>(data.getData());
-  return std::string(bytes, std::find(bytes, bytes + data.getLength(), '\0'));
-}
-
-// Reads the chunks of the current level and, depth first, of the containers inside it.
-void walkLevel(RIFFAudioFile& file, std::vector<ChunkEntry>& out, ccxx::uint32& data_length,
-               std::vector<std::string>& errors, bool in_info_list = false) {
-  for (;;) {
-    ccxx::String type = file.readChunkHeader();
-    if (type.isEmpty()) return;
-    ChunkEntry entry;
-    entry.type = type.str();
-    entry.offset = file.getCurrentChunkOffset();
-    entry.length = file.getCurrentChunkLength();
-    if (entry.type == "data") {
-      ccxx::int64 held = file.getSize() - entry.offset - static_cast<ccxx::int64>(Chunk::HEADER_LENGTH);
-      data_length = static_cast<ccxx::uint32>(
-          std::max<ccxx::int64>(0, std::min<ccxx::int64>(entry.length, held)));
+// Prints the tree of entries with a stack of its own rather than by recursion.
+void printEntries(std::ostream& os, const std::vector<ChunkEntry>& top, unsigned top_level) {
+  struct Frame {
+    const std::vector<ChunkEntry>* entries;
+    size_t next;
+    unsigned level;
+  };
+  std::vector<Frame> stack{{&top, 0, top_level}};
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (frame.next == frame.entries->size()) {
+      stack.pop_back();
+      continue;
     }
-    try {
-      entry.chunk = file.readChunk();
-    } catch (const ccxx::Exception& e) {
-      // The walk goes on: the next header read skips what is left of this chunk.
-      entry.error = e.what();
-      errors.push_back("chunk '" + WavReport::printableType(entry.type) + "' at offset " +
-                       std::to_string(entry.offset) + ": " + e.what());
+    const ChunkEntry& entry = (*frame.entries)[frame.next++];
+    const unsigned level = frame.level;
+    if (entry.kind != ChunkEntry::Kind::CHUNK) {
+      Chunk::indent(os, level) << entryKindName(entry.kind) << " at offset " << entry.offset
+                               << ", length " << entry.length << "\n";
+      continue;
     }
-    if (in_info_list) entry.text = infoText(entry.chunk);
-    if (entry.chunk && entry.chunk->isContainer()) {
-      ccxx::uint32 depth = file.getChunkDepth();
-      walkLevel(file, entry.children, data_length, errors, isInfoList(entry.chunk));
-      // A malformed level resets the depth; then there is no level left to close.
-      if (file.getChunkDepth() == depth) file.readChunkFinal();
-    }
-    out.push_back(std::move(entry));
-  }
-}
-
-void printEntries(std::ostream& os, const std::vector<ChunkEntry>& entries, unsigned level) {
-  for (const ChunkEntry& entry : entries) {
     Chunk::indent(os, level) << "'" << WavReport::printableType(entry.type) << "' at offset "
                              << entry.offset << ", length " << entry.length << "\n";
-    if (entry.chunk) entry.chunk->dump(os, level + 1);
-    if (!entry.text.empty()) Chunk::label(os, level + 1, "Text:") << entry.text << "\n";
-    if (!entry.error.empty()) Chunk::label(os, level + 1, "Error:") << entry.error << "\n";
-    printEntries(os, entry.children, level + 1);
+    if (entry.chunk) {
+      for (const std::string& line : dumpLines(*entry.chunk)) {
+        // Blank lines stay empty, as the dump writes them.
+        if (!line.empty()) Chunk::indent(os, level + 1) << line;
+        os << "\n";
+      }
+    } else if (entry.error.empty()) {
+      Chunk::indent(os, level + 1) << unreadChunkLine(entry) << "\n";
+    }
+    if (!entry.text.empty())
+      Chunk::label(os, level + 1, "Text:") << terminalSafe(entry.text) << "\n";
+    if (!entry.error.empty())
+      Chunk::label(os, level + 1, "Error:") << terminalSafe(entry.error) << "\n";
+    if (!entry.children.empty()) stack.push_back({&entry.children, 0, level + 1});
   }
 }
 
@@ -84,18 +72,18 @@ WavReport WavReport::inspect(const std::string& path) {
   WavReport report;
   report.path_ = path;
   try {
-    RIFFAudioFile file{ccxx::String(path)};
-    file.open(ccxx::IO_READ);
-    try {
-      walkLevel(file, report.chunks_, report.data_length_, report.errors_);
-    } catch (const ccxx::Exception& e) {
-      report.errors_.push_back(e.what());
-    }
-    try {
-      report.format_ = file.readAudioDataInitial();
+    WaveFile::Limits limits;
+    limits.max_opaque_bytes = MAX_KEPT_BYTES;
+    WaveFile wave = WaveFile::read(ccxx::String(path), limits);
+    report.chunks_ = wave.getChunks();
+    report.errors_ = wave.getErrors();
+    report.warnings_ = wave.getWarnings();
+    if (wave.hasAudio()) {
+      report.format_ = wave.getAudioFormat();
       report.has_format_ = true;
-    } catch (const ccxx::Exception& e) {
-      report.errors_.push_back(e.what());
+      // The audio is the data chunk that the reader found, whatever the walk could list.
+      report.data_length_ = static_cast<ccxx::uint32>(wave.getDataLength());
+      if (!wave.getFormatChunk().isNull()) report.sample_format_ = SampleFormat::fromChunk(*wave.getFormatChunk());
     }
   } catch (const ccxx::Exception& e) {
     report.errors_.push_back(e.what());
@@ -105,24 +93,31 @@ WavReport WavReport::inspect(const std::string& path) {
   return report;
 }
 
+std::string unreadChunkLine(const ChunkEntry& entry) {
+  return "(" + std::to_string(entry.held) + " bytes of opaque data)";
+}
+
 void WavReport::print(std::ostream& os) const {
-  Chunk::indent(os, PATH_LEVEL) << path_ << "\n";
+  Chunk::indent(os, PATH_LEVEL) << terminalSafe(path_) << "\n";
   printEntries(os, chunks_, TOP_CHUNK_LEVEL);
+  for (const std::string& warning : warnings_)
+    Chunk::label(os, TOP_CHUNK_LEVEL, "Warning:") << terminalSafe(warning) << "\n";
   if (!has_format_) return;
   Chunk::indent(os, TOP_CHUNK_LEVEL) << "Audio format\n";
   unsigned level = TOP_CHUNK_LEVEL + 1;
   Chunk::label(os, level, "Encoding:") << encodingName(format_.getEncoding()) << "\n";
+  Chunk::label(os, level, "Sample format:") << sample_format_.describe() << "\n";
   Chunk::label(os, level, "Channels:") << format_.getChannels() << "\n";
   Chunk::label(os, level, "Sample rate:") << format_.getSampleRate() << "\n";
   Chunk::label(os, level, "Bits per sample:") << format_.getBitsPerSample() << "\n";
-  if (format_.getEncoding() == ENCODING_PCM16 && format_.getChannels() != 0 &&
-      format_.getSampleRate() != 0) {
-    ccxx::uint32 samples = format_.encodedBytesToSamples(data_length_);
-    ccxx::uint32 ms = format_.samplesToTime(samples);
+  // Linear PCM of any width has a fixed frame size, so its duration follows from the length.
+  if (sample_format_.isConvertiblePCM() && sample_format_.sample_rate != 0 &&
+      sample_format_.frameBytes() != 0) {
+    ccxx::uint64 frames = data_length_ / sample_format_.frameBytes();
+    ccxx::uint64 ms = frames * MILLISECONDS_PER_SECOND / sample_format_.sample_rate;
     Chunk::label(os, level, "Duration:")
         << ms / MILLISECONDS_PER_SECOND << "." << std::setw(3) << std::setfill('0')
-        << ms % MILLISECONDS_PER_SECOND << std::setfill(' ') << " s (" << samples
-        << " samples)\n";
+        << ms % MILLISECONDS_PER_SECOND << std::setfill(' ') << " s (" << frames << " samples)\n";
   }
 }
 
@@ -150,7 +145,7 @@ const char* WavReport::encodingName(Encoding encoding) {
 std::string WavReport::printableType(const std::string& type) {
   std::string out;
   for (unsigned char c : type) {
-    if (c >= 0x20 && c < 0x7f && c != '\\') {
+    if (c >= FIRST_PRINTABLE && c <= LAST_PRINTABLE && c != '\\') {
       out += static_cast<char>(c);
     } else {
       char escaped[5];

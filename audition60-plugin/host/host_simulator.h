@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_HOST_HOST_SIMULATOR_H
-#define SONOREL_AMIO_HOST_HOST_SIMULATOR_H
+#pragma once
 
 #include <cstdint>
 #include <memory>
@@ -153,5 +152,3 @@ std::u16string toUtf16(const std::string& text);
 std::string fromUtf16(const std::u16string& text);
 
 }  // namespace sonorel::amio
-
-#endif

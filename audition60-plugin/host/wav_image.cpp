@@ -39,7 +39,9 @@ uint32_t WavImage::readLittle(const std::string& bytes, std::size_t offset, std:
 }
 
 std::string WavImage::chunk(const std::string& id, const std::string& body) {
-  return id + little(static_cast<uint32_t>(body.size()), 4) + body;
+  std::string bytes = id + little(static_cast<uint32_t>(body.size()), 4) + body;
+  if (body.size() % 2 != 0) bytes += '\0';
+  return bytes;
 }
 
 std::string WavImage::riff(const std::vector<std::string>& chunks) {
@@ -119,7 +121,7 @@ std::vector<WavImage::Chunk> WavImage::chunks(const std::string& file) {
     c.body = file.substr(at + 8, c.size < available ? c.size : available);
     found.push_back(c);
     if (c.size >= available) break;
-    at += 8 + c.size;
+    at += 8 + c.size + (c.size % 2);
   }
   return found;
 }

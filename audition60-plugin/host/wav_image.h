@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_HOST_WAV_IMAGE_H
-#define SONOREL_AMIO_HOST_WAV_IMAGE_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -49,6 +48,7 @@ public:
   static std::string little(uint32_t value, std::size_t width);
   static uint32_t readLittle(const std::string& bytes, std::size_t offset, std::size_t width);
 
+  // The chunk's header and body, with a pad byte after an odd-sized body.
   static std::string chunk(const std::string& id, const std::string& body);
   static std::string riff(const std::vector<std::string>& chunks);
   static std::string fmtBody(uint16_t channels, uint32_t rate, uint16_t bits);
@@ -57,7 +57,8 @@ public:
   static std::string scotBody(const ScotValues& values, std::size_t size = SCOT_BODY_SIZE);
   static ScotValues parseScot(const std::string& body);
 
-  // The chunks after the 12-byte RIFF header, walked by their declared sizes.
+  // The chunks after the 12-byte RIFF header, walked by their declared sizes
+  // and the pad byte after each odd-sized one.
   static std::vector<Chunk> chunks(const std::string& file);
   static const Chunk* find(const std::vector<Chunk>& chunks, const std::string& id);
 
@@ -68,5 +69,3 @@ public:
 };
 
 }  // namespace sonorel::amio
-
-#endif

@@ -21,8 +21,7 @@
  * Results of AmioInterface: AMIO_OK, AMIO_UNSUPPORTED for a selector the
  * plug-in does not serve, AMIO_CHUNK_NOT_FOUND, AMIO_BAD_REQUEST.
  */
-#ifndef AMIO_HOST_INTERFACE_H
-#define AMIO_HOST_INTERFACE_H
+#pragma once
 
 #include <stdint.h>
 
@@ -228,6 +227,4 @@ typedef const AmioDesktop*(AMIO_CALL* AmioDesktopStandInFunction)(void);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

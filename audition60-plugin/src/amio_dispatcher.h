@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_AMIO_DISPATCHER_H
-#define SONOREL_AMIO_AMIO_DISPATCHER_H
+#pragma once
 
 #include <cstdint>
 
@@ -21,5 +20,3 @@ private:
 };
 
 }  // namespace sonorel::amio
-
-#endif

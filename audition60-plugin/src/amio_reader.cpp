@@ -100,6 +100,7 @@ int32_t AmioReader::getFormat(Pack& pack, const AmioFormatDescription* descripti
   pack.resetWalk();
   std::string type;
   int64_t size = 0;
+  bool hasScot = false;
   while (pack.stepWalk(type, size)) {
     LogChannel::log("Walk Riff: %s(%d)", type.c_str(), static_cast<int>(size));
     if (type == "_PMX") {
@@ -126,9 +127,7 @@ int32_t AmioReader::getFormat(Pack& pack, const AmioFormatDescription* descripti
       int64_t got = pack.file_.read(body.data(), count);
       std::memcpy(pack.scot_.getBody(), body.data(), static_cast<std::size_t>(std::max<int64_t>(0, got)));
       pack.file_.seekTo(start);
-      pack.built_xmp_ = XmpPacket::build(pack.scot_, pack.sample_rate_);
-      declare("_PMX", static_cast<uint32_t>(pack.built_xmp_.size() - XmpPacket::CHUNK_HEADER_SIZE),
-              XMP_HOST_CHUNK_TYPE, XMP_HINT);
+      hasScot = true;
       LogChannel::log(" Scot Title %s", pack.scot_.getText(ScotField::TITLE).c_str());
       LogChannel::log(" Scot Artist %s", pack.scot_.getText(ScotField::ARTIST).c_str());
       LogChannel::log(" Scot Jumpin %d", static_cast<int>(pack.scot_.getAudioStartMs()));
@@ -137,6 +136,20 @@ int32_t AmioReader::getFormat(Pack& pack, const AmioFormatDescription* descripti
       LogChannel::log(" Scot Eom %d", static_cast<int>(pack.scot_.getNumber(ScotField::LENGTH_SECONDS) * MS_PER_SECOND +
                                                         pack.scot_.getNumber(ScotField::LENGTH_HUNDREDTHS) * MS_PER_HUNDREDTH));
     }
+  }
+
+  // Built once the walk is over, so the marker times are in the `fmt `
+  // chunk's rate wherever that chunk stands.
+  if (hasScot) {
+    uint32_t rateWord = pack.scot_.getNumber(ScotField::SAMPLE_RATE);
+    if (pack.sample_rate_ > 0 && rateWord != 0 &&
+        rateWord != static_cast<uint32_t>(pack.sample_rate_) / XmpPacket::RATE_WORD_UNIT) {
+      LogChannel::log("Scot rate word %u disagrees with fmt rate %d: fmt used", static_cast<unsigned>(rateWord),
+                      static_cast<int>(pack.sample_rate_));
+    }
+    pack.built_xmp_ = XmpPacket::build(pack.scot_, pack.sample_rate_);
+    declare("_PMX", static_cast<uint32_t>(pack.built_xmp_.size() - XmpPacket::CHUNK_HEADER_SIZE), XMP_HOST_CHUNK_TYPE,
+            XMP_HINT);
   }
 
   int64_t frameBytes = int64_t{pack.bits_per_sample_ / 8} * pack.channels_;

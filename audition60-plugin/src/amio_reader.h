@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_AMIO_READER_H
-#define SONOREL_AMIO_AMIO_READER_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -29,5 +28,3 @@ public:
 };
 
 }  // namespace sonorel::amio
-
-#endif

@@ -5,7 +5,8 @@
 namespace sonorel::amio {
 
 int32_t AmioRegistrar::registerPlugin(const AmioRegistration* r) {
-  if (r == nullptr) return AMIO_BAD_REQUEST;
+  // Nothing to register with, and nothing that failed.
+  if (r == nullptr) return AMIO_OK;
   if (r->setIdentity != nullptr) r->setIdentity(r->host, PLUGIN_IDENTIFIER, PLUGIN_NAME);
   if (r->setCapabilities != nullptr) r->setCapabilities(r->host, 1, 1);
   int32_t major = 0;

@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_AMIO_REGISTRAR_H
-#define SONOREL_AMIO_AMIO_REGISTRAR_H
+#pragma once
 
 #include <cstdint>
 
@@ -19,5 +18,3 @@ public:
 };
 
 }  // namespace sonorel::amio
-
-#endif

@@ -63,7 +63,8 @@ std::string chunkHeaderFor(const std::string& body) {
 }  // namespace
 
 int32_t AmioWriter::getExportSettingsInfo(const AmioExportSettings* s) {
-  if (s == nullptr) return AMIO_BAD_REQUEST;
+  // Nothing to describe the format to, and nothing that failed.
+  if (s == nullptr) return AMIO_OK;
   auto getInt = [&](int32_t(AMIO_CALL * fn)(void*)) { return fn != nullptr ? fn(s->host) : 0; };
   if (s->setDialogResult != nullptr) s->setDialogResult(s->host, 0);
   if (s->setSettingsChanged != nullptr) s->setSettingsChanged(s->host, 0);
@@ -176,7 +177,13 @@ bool AmioWriter::loadXmp(Pack& pack, std::string& xmp) {
     xmp = pack.xmp_buffer_.substr(XmpPacket::CHUNK_HEADER_SIZE);
     return true;
   }
-  if (pack.getSidecarPath().empty()) return false;
+  if (pack.getSidecarPath().empty() || !Platform::fileExists(pack.getSidecarPath())) return false;
+  // A FIFO would block the export for good and a folder reads as nothing:
+  // only a regular file is opened at all.
+  if (!Platform::isRegularFile(pack.getSidecarPath())) {
+    LogChannel::log("Sidecar %s ignored: not a regular file", pack.getSidecarPath().c_str());
+    return false;
+  }
   FileHandle sidecar;
   if (!sidecar.openRead(pack.getSidecarPath())) return false;
   int64_t length = sidecar.length();

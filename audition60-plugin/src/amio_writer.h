@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_AMIO_WRITER_H
-#define SONOREL_AMIO_AMIO_WRITER_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -46,5 +45,3 @@ private:
 };
 
 }  // namespace sonorel::amio
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_FILE_HANDLE_H
-#define SONOREL_AMIO_FILE_HANDLE_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -35,5 +34,3 @@ private:
 };
 
 }  // namespace sonorel::amio
-
-#endif

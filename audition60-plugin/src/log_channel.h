@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_LOG_CHANNEL_H
-#define SONOREL_AMIO_LOG_CHANNEL_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -30,5 +29,3 @@ public:
 };
 
 }  // namespace sonorel::amio
-
-#endif

@@ -11,9 +11,28 @@ constexpr const char* SIDECAR_EXTENSION = ".xmp";
 constexpr std::size_t SHORT_PATH_LIMIT = 8;     // shorter sidecar paths carry no cart
 constexpr std::size_t CART_AFTER_TILDE = 5;     // a cart after '~' starts this far on
 const std::string NO_CART(Pack::FILE_CART_SIZE, ' ');
+constexpr std::size_t CHUNK_TYPE_SIZE = 4;
+constexpr int64_t RIFF_SIZE_OFFSET = 4;
+constexpr int64_t RIFF_PREAMBLE = 8;
+// The chunks a writer cut short may leave beyond an unfinished RIFF size.
+constexpr const char* CHUNKS_USED[] = {"fmt ", "data", "scot", "_PMX"};
 
 uint32_t littleEndian32(const unsigned char* bytes) {
   return uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
+}
+
+bool isChunkType(const unsigned char* bytes) {
+  for (std::size_t i = 0; i < CHUNK_TYPE_SIZE; ++i) {
+    if (bytes[i] < 0x20 || bytes[i] > 0x7E) return false;
+  }
+  return true;
+}
+
+bool isChunkUsed(const std::string& type) {
+  for (const char* used : CHUNKS_USED) {
+    if (type == used) return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -51,20 +70,44 @@ void Pack::setPath(const std::string& path) {
 }
 
 void Pack::resetWalk() {
-  file_.seekTo(0);
   walk_size_ = RIFF_HEADER_SIZE;
+  next_chunk_ = RIFF_HEADER_SIZE;
+  riff_end_ = RIFF_HEADER_SIZE;
+  unsigned char size[4];
+  if (file_.seekTo(RIFF_SIZE_OFFSET) >= 0 && file_.read(size, sizeof size) == static_cast<int64_t>(sizeof size)) {
+    riff_end_ = RIFF_PREAMBLE + int64_t{littleEndian32(size)};
+  }
+  file_.seekTo(0);
 }
 
 bool Pack::stepWalk(std::string& type, int64_t& size) {
   if (!file_.isOpen()) return false;
-  int64_t here = file_.tell();
-  if (here < 0 || file_.seekTo(here + walk_size_) < 0) return false;
+  int64_t length = file_.length();
+  // Compared against what remains of the file, so no sum can wrap.
+  if (length < 0 || next_chunk_ > length || length - next_chunk_ < static_cast<int64_t>(CHUNK_HEADER_SIZE)) {
+    return false;
+  }
+  if (file_.seekTo(next_chunk_) < 0) return false;
   unsigned char header[CHUNK_HEADER_SIZE];
   if (file_.read(header, CHUNK_HEADER_SIZE) != static_cast<int64_t>(CHUNK_HEADER_SIZE)) return false;
-  type.assign(reinterpret_cast<const char*>(header), 4);
-  walk_size_ = littleEndian32(header + 4);
+  if (!isChunkType(header)) {
+    LogChannel::log("Walk ends at %lld: no chunk there", static_cast<long long>(next_chunk_));
+    return false;
+  }
+  std::string found(reinterpret_cast<const char*>(header), CHUNK_TYPE_SIZE);
+  // Beyond the RIFF chunk lies what others appended (tags, say), unless a
+  // writer stopped before it could complete the RIFF size.
+  if (next_chunk_ >= riff_end_ && !isChunkUsed(found)) {
+    LogChannel::log("Walk ends at %lld: past the RIFF chunk", static_cast<long long>(next_chunk_));
+    return false;
+  }
+  type = found;
+  walk_size_ = littleEndian32(header + CHUNK_TYPE_SIZE);
   size = walk_size_;
-  if (type == "data") data_offset_ = file_.tell();
+  int64_t body = next_chunk_ + static_cast<int64_t>(CHUNK_HEADER_SIZE);
+  // An odd-sized chunk is followed by a pad byte that belongs to it.
+  next_chunk_ = body + walk_size_ + (walk_size_ & 1);
+  if (type == "data") data_offset_ = body;
   return true;
 }
 

@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_PACK_H
-#define SONOREL_AMIO_PACK_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -32,9 +31,14 @@ public:
   const std::string& getFileCart() const { return file_cart_; }
   uint16_t getId() const { return id_; }
 
-  // The chunk walk: reset, then step from chunk to chunk.
+  // The chunk walk: reset, then step from chunk to chunk. Each step starts
+  // after the previous chunk's body and its pad byte. The walk ends at the
+  // end of the file, at a header whose type is not four printable characters
+  // (zero bytes after a chunk whose size wrapped, say) and, past the RIFF
+  // chunk's declared end, at any chunk the plug-in does not use.
   void resetWalk();
-  // False when the walk has ended; else the chunk's type and size.
+  // False when the walk has ended; else the chunk's type and size, with the
+  // file at the start of the chunk's body.
   bool stepWalk(std::string& type, int64_t& size);
   // Reads the body of the chunk last reached, cut to what the file holds,
   // into the chunk buffer (followed by a zero byte), and returns to its start.
@@ -49,6 +53,8 @@ private:
   ScotRecord scot_;
   FileHandle file_;
   int64_t walk_size_ = 0;
+  int64_t next_chunk_ = 0;
+  int64_t riff_end_ = 0;
   int64_t data_size_ = 0;
   int64_t data_offset_ = 0;
   int64_t write_data_offset_ = 0;
@@ -74,5 +80,3 @@ private:
 };
 
 }  // namespace sonorel::amio
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_PLATFORM_H
-#define SONOREL_AMIO_PLATFORM_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -22,8 +21,9 @@ public:
   static int32_t showMessageBox(const std::string& text, const std::string& caption);
   // Whether anything exists at the path (8-bit text, UTF-8).
   static bool fileExists(const std::string& path);
+  // Whether the path names a regular file: not a folder, a device or a FIFO,
+  // which could not be read whole or would block the reader.
+  static bool isRegularFile(const std::string& path);
 };
 
 }  // namespace sonorel::amio
-
-#endif

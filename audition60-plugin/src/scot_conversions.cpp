@@ -16,6 +16,19 @@ constexpr int64_t MAX_INTRO_SECONDS = 99;
 constexpr int YEAR_PIVOT = 49;                  // two-digit years above this are 19xx
 constexpr const char* UNKNOWN_LENGTH = "  :  ";
 constexpr const char* NO_DATE = "000000";
+constexpr const char* FOREVER_DATE = "999999";
+// The calendar dates that stand for the two sentinels in an XMP date, as the
+// library's scot reader and writer pair them.
+constexpr const char* NO_DATE_XMP = "1900-01-01";
+constexpr const char* FOREVER_DATE_XMP = "9999-12-31";
+constexpr std::size_t XMP_DATE_SIZE = 10;
+constexpr int64_t RESCALE_LIMIT = int64_t{1} << 62;
+constexpr int64_t HUNDREDTHS_UNIT = 100;  // rate × ms ÷ 10 ÷ 100 samples
+constexpr int64_t MS_PER_HUNDREDTH = 10;
+constexpr int TWO_DIGITS = 100;
+constexpr int HOURS_PER_DAY = 24;
+constexpr uint8_t HOUR_VALID = 0x80;
+constexpr uint8_t HOUR_MASK = 0x7F;
 
 int pairValue(const std::string& text, std::size_t at) {
   int value = 0;
@@ -34,6 +47,18 @@ bool digitsAt(const std::string& text, std::size_t at, std::size_t count) {
   return true;
 }
 
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+bool isCalendarDate(int year, int month, int day) {
+  static constexpr int DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  int last = DAYS[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);
+  return day <= last;
+}
+
+// Two digits of a date part: the last two of its magnitude.
+int twoDigits(long long value) { return static_cast<int>((value < 0 ? -value : value) % TWO_DIGITS); }
+
 // atoi-like: optional blanks and sign, then digits; saturates instead of overflowing.
 long long partValue(const std::string& text, bool& present) {
   std::size_t i = 0;
@@ -50,11 +75,23 @@ long long partValue(const std::string& text, bool& present) {
 }
 }  // namespace
 
-int64_t ScotConversions::msToSamples(uint32_t rateWord, int64_t ms) { return int64_t{rateWord} * (ms / 10); }
+int64_t ScotConversions::rescale(int64_t value, int64_t from, int64_t to) {
+  if (from <= 0) return 0;
+  // Whole units and the rest are scaled apart, so the product never overflows.
+  int64_t whole = value / from;
+  int64_t rest = value % from;
+  if (to != 0 && (whole > RESCALE_LIMIT / to || whole < -RESCALE_LIMIT / to)) {
+    return whole > 0 ? RESCALE_LIMIT : -RESCALE_LIMIT;
+  }
+  return whole * to + rest * to / from;
+}
 
-int64_t ScotConversions::samplesToHundredths(int64_t samples, uint32_t rateWord) {
-  if (rateWord == 0) return 0;
-  return samples / int64_t{rateWord};
+int64_t ScotConversions::msToSamples(int64_t rate, int64_t ms) {
+  return rescale(ms / MS_PER_HUNDREDTH, HUNDREDTHS_UNIT, rate);
+}
+
+int64_t ScotConversions::samplesToHundredths(int64_t samples, int64_t rate) {
+  return rescale(samples, rate, HUNDREDTHS_UNIT);
 }
 
 std::string ScotConversions::sixDigitToXmpDate(const std::string& date) {
@@ -74,16 +111,17 @@ std::string ScotConversions::xmpDateToSixDigit(const std::string& value) {
   long long month = partValue(value.substr(0, firstSlash), hasMonth);
   long long day = partValue(value.substr(firstSlash + 1, secondSlash - firstSlash - 1), hasDay);
   long long year = partValue(value.substr(secondSlash + 1), hasYear);
-  // Out-of-range parts would not fit the six digits; such a date counts as missing.
-  if (!hasMonth || !hasDay || month < 1 || month > 12 || day < 1 || day > 31) return NO_DATE;
-  if (year < 0) year = -year;
+  // Only a missing month or day counts as no date: "99/99/99" is the packet's
+  // form of the "forever" date, and other values are kept as far as six digits hold them.
+  if (!hasMonth || !hasDay || month == 0 || day == 0) return NO_DATE;
   char text[16];
-  std::snprintf(text, sizeof text, "%02d%02d%02d", static_cast<int>(month), static_cast<int>(day),
-                static_cast<int>(year % 100));
+  std::snprintf(text, sizeof text, "%02d%02d%02d", twoDigits(month), twoDigits(day), twoDigits(year));
   return text;
 }
 
 std::string ScotConversions::xmpDateTimeToRecordDate(const std::string& value) {
+  if (value.compare(0, XMP_DATE_SIZE, NO_DATE_XMP) == 0) return NO_DATE;
+  if (value.compare(0, XMP_DATE_SIZE, FOREVER_DATE_XMP) == 0) return FOREVER_DATE;
   // YYYY-MM-DD: year digits 0-3, month 5-6, day 8-9.
   if (!digitsAt(value, 0, 4) || value[4] != '-' || !digitsAt(value, 5, 2) || value[7] != '-' ||
       !digitsAt(value, 8, 2)) {
@@ -95,22 +133,32 @@ std::string ScotConversions::xmpDateTimeToRecordDate(const std::string& value) {
 int ScotConversions::xmpDateTimeHour(const std::string& value) {
   if (value.size() < 13 || value[10] != 'T' || !digitsAt(value, 11, 2)) return -1;
   int hour = pairValue(value, 11);
-  return hour < 24 ? hour : -1;
+  return hour < HOURS_PER_DAY ? hour : -1;
 }
 
 std::string ScotConversions::recordDateToXmpDateTime(const std::string& date, uint8_t hourByte) {
-  int month = 0;
-  int day = 0;
-  int year = 0;
-  if (digitsAt(date, 0, 6)) {
-    month = pairValue(date, 0);
-    day = pairValue(date, 2);
+  // A strict reader refuses impossible dates, so only real ones are written.
+  std::string text = NO_DATE_XMP;
+  if (date == FOREVER_DATE) {
+    text = FOREVER_DATE_XMP;
+  } else if (date.size() == 6 && digitsAt(date, 0, 6)) {
+    int month = pairValue(date, 0);
+    int day = pairValue(date, 2);
     int yy = pairValue(date, 4);
-    year = yy > YEAR_PIVOT ? 1900 + yy : 2000 + yy;
+    int year = yy > YEAR_PIVOT ? 1900 + yy : 2000 + yy;
+    if (isCalendarDate(year, month, day)) {
+      char ymd[48];
+      std::snprintf(ymd, sizeof ymd, "%.4d-%.2d-%.2d", year, month, day);
+      text = ymd;
+    }
   }
-  int hour = (hourByte & 0x80) != 0 ? (hourByte & 0x7F) : 0;
-  char text[48];
-  std::snprintf(text, sizeof text, "%.4d-%.2d-%.2dT%.2d:%.2d:%.2d-07:00", year, month, day, hour, 0, 0);
+  // Without bit 7 the record has no hour; a date alone says so and brings the byte back as it was.
+  int hour = hourByte & HOUR_MASK;
+  if ((hourByte & HOUR_VALID) != 0 && hour < HOURS_PER_DAY) {
+    char time[32];
+    std::snprintf(time, sizeof time, "T%.2d:%.2d:%.2d-07:00", hour, 0, 0);
+    text += time;
+  }
   return text;
 }
 

@@ -64,6 +64,8 @@ ScotRecord::ScotRecord() {
   std::memcpy(getBody() + TRAILER_TAG_OFFSET, TRAILER_TAG, TRAILER_TAG_SIZE);
 }
 
+std::size_t ScotRecord::getWidth(ScotField field) { return placeOf(field).width; }
+
 std::string ScotRecord::getText(ScotField field) const {
   const FieldPlace& place = placeOf(field);
   const auto* start = reinterpret_cast<const char*>(getBody() + place.offset);

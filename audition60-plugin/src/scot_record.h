@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_SCOT_RECORD_H
-#define SONOREL_AMIO_SCOT_RECORD_H
+#pragma once
 
 #include <array>
 #include <cstddef>
@@ -54,6 +53,8 @@ public:
 
   ScotRecord();
 
+  // The field's width in bytes.
+  static std::size_t getWidth(ScotField field);
   // Text with trailing spaces (and anything after a zero byte) removed.
   std::string getText(ScotField field) const;
   // Cut to the field's width, padded with spaces.
@@ -74,5 +75,3 @@ private:
 };
 
 }  // namespace sonorel::amio
-
-#endif

@@ -1,9 +1,44 @@
 #include "text_codec.h"
 
+#include <algorithm>
+
 namespace sonorel::amio {
 
 namespace {
 constexpr char32_t REPLACEMENT = 0xFFFD;
+constexpr char32_t LATIN1_LAST = 0xFF;
+
+// The code point of the valid, shortest-form UTF-8 sequence at `i` and its
+// length, or a length of 0 when there is none.
+std::size_t decodeUtf8(const std::string& text, std::size_t i, char32_t& c) {
+  auto b = static_cast<unsigned char>(text[i]);
+  std::size_t extra = 0;
+  char32_t least = 0;
+  if (b < 0x80) {
+    c = b;
+    return 1;
+  } else if ((b & 0xE0) == 0xC0) {
+    c = b & 0x1F;
+    extra = 1;
+    least = 0x80;
+  } else if ((b & 0xF0) == 0xE0) {
+    c = b & 0x0F;
+    extra = 2;
+    least = 0x800;
+  } else if ((b & 0xF8) == 0xF0) {
+    c = b & 0x07;
+    extra = 3;
+    least = 0x10000;
+  } else {
+    return 0;
+  }
+  for (std::size_t k = 1; k <= extra; ++k) {
+    if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return 0;
+  return extra + 1;
+}
 
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -33,6 +68,42 @@ void appendUtf16(std::u16string& out, char32_t c) {
   }
 }
 }  // namespace
+
+bool TextCodec::isValidUtf8(const std::string& bytes) {
+  char32_t c = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t n = decodeUtf8(bytes, i, c);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string TextCodec::fromRecordText(const std::string& bytes) {
+  if (isValidUtf8(bytes)) return bytes;
+  std::string out;
+  for (char b : bytes) appendUtf8(out, static_cast<unsigned char>(b));
+  return out;
+}
+
+std::string TextCodec::toRecordText(const std::string& utf8, std::size_t width) {
+  if (!isValidUtf8(utf8)) return utf8.substr(0, width);
+  std::string latin1;
+  bool fits = true;
+  char32_t c = 0;
+  for (std::size_t i = 0; i < utf8.size() && fits;) {
+    i += decodeUtf8(utf8, i, c);
+    fits = c <= LATIN1_LAST;
+    latin1 += static_cast<char>(c & LATIN1_LAST);
+  }
+  latin1.resize(std::min(width, latin1.size()));
+  // Latin-1 bytes that happen to form UTF-8 would read back as other text.
+  bool ascii = std::all_of(latin1.begin(), latin1.end(), [](char b) { return (b & 0x80) == 0; });
+  if (fits && (ascii || !isValidUtf8(latin1))) return latin1;
+  std::size_t cut = std::min(width, utf8.size());
+  while (cut > 0 && cut < utf8.size() && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+  return utf8.substr(0, cut);
+}
 
 std::string TextCodec::toUtf8(const std::u16string& text) {
   std::string out;

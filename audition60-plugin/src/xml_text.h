@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_XML_TEXT_H
-#define SONOREL_AMIO_XML_TEXT_H
+#pragma once
 
 #include <string>
 
@@ -17,5 +16,3 @@ public:
 };
 
 }  // namespace sonorel::amio
-
-#endif

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <vector>
 
 #include "log_channel.h"
 #include "scot_conversions.h"
+#include "text_codec.h"
 #include "xml_text.h"
 
 namespace sonorel::amio {
@@ -75,7 +77,7 @@ constexpr int64_t MS_PER_EOM_TENTH = 100;
 constexpr int64_t HUNDREDTHS_PER_SECOND = 100;
 constexpr int64_t HUNDREDTHS_PER_TENTH = 10;
 constexpr uint32_t MAX_WORD = 0xFFFF;
-constexpr std::size_t MARKER_COUNT = 3;
+constexpr std::size_t ROLE_COUNT = 3;
 constexpr char STEREO = 'S';
 constexpr char MONO = 'M';
 constexpr char CUE_IN = 'C';
@@ -83,6 +85,7 @@ constexpr char INTRO = 'I';
 constexpr char EOM = 'E';
 constexpr char GENERIC = 'M';
 constexpr char NO_NAME = '\0';
+constexpr char ROLES[ROLE_COUNT] = {CUE_IN, INTRO, EOM};
 
 constexpr const char* TAG_TITLE = "<Calvantis:Title>";
 constexpr const char* TAG_ARTIST = "<Calvantis:Artist>";
@@ -110,20 +113,71 @@ void setSecondsAndHundredths(ScotRecord& record, ScotField seconds, ScotField hu
   record.setNumber(hundredths, static_cast<uint32_t>(part));
 }
 
-// The values of the first `count` occurrences of `tag` in `text`.
-std::array<std::string, MARKER_COUNT> tagValues(const std::string& text, const std::string& tag) {
-  std::array<std::string, MARKER_COUNT> values;
+// The values of every occurrence of `tag` in `text`, in order.
+std::vector<std::string> tagValues(const std::string& text, const std::string& tag) {
+  std::vector<std::string> values;
   std::size_t from = 0;
-  for (std::size_t i = 0; i < MARKER_COUNT; ++i) {
+  while (true) {
     std::size_t at = text.find(tag, from);
     if (at == std::string::npos) break;
     std::size_t start = at + tag.size();
     std::size_t end = text.find('<', start);
     if (end == std::string::npos) end = text.size();
-    values[i] = text.substr(start, end - start);
+    values.push_back(text.substr(start, end - start));
     from = start;
   }
   return values;
+}
+
+// The role a marker's name gives it: its initial, or NO_NAME.
+char roleOfName(const std::string& name) {
+  if (name.empty()) return NO_NAME;
+  char initial = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return (initial == CUE_IN || initial == INTRO || initial == EOM || initial == GENERIC) ? initial : NO_NAME;
+}
+
+// Marker times of the cue-in, intro and EOM roles (0 for a role no marker takes).
+// A marker named for a role takes it (the first one so named); generic
+// markers, in order, then fill the roles left: all of them when there are
+// enough, else the last ones, as the EOM matters most and the cue-in least.
+std::array<int64_t, ROLE_COUNT> markerRoles(const std::string& markers) {
+  std::vector<std::string> startTimes = tagValues(markers, TAG_START_TIME);
+  std::vector<std::string> names = tagValues(markers, TAG_NAME);
+  std::size_t count = std::max(startTimes.size(), names.size());
+  std::array<int64_t, ROLE_COUNT> times{};
+  std::array<bool, ROLE_COUNT> taken{};
+  std::vector<int64_t> generic;
+  for (std::size_t i = 0; i < count; ++i) {
+    int64_t time = i < startTimes.size() ? ScotConversions::leadingNumber(startTimes[i]) : 0;
+    char role = roleOfName(i < names.size() ? names[i] : std::string());
+    if (role == GENERIC) {
+      generic.push_back(time);
+      continue;
+    }
+    for (std::size_t r = 0; r < ROLE_COUNT; ++r) {
+      if (ROLES[r] == role && !taken[r]) {
+        times[r] = time;
+        taken[r] = true;
+      }
+    }
+  }
+  std::vector<std::size_t> left;
+  for (std::size_t r = 0; r < ROLE_COUNT; ++r) {
+    if (!taken[r]) left.push_back(r);
+  }
+  std::size_t filled = std::min(left.size(), generic.size());
+  for (std::size_t g = 0; g < filled; ++g) times[left[left.size() - filled + g]] = generic[g];
+  return times;
+}
+
+// The 8-bit record text of a UTF-8 packet value, within the field's width.
+void setRecordText(ScotRecord& record, ScotField field, const std::string& utf8) {
+  record.setText(field, TextCodec::toRecordText(utf8, ScotRecord::getWidth(field)));
+}
+
+// The UTF-8 packet value of an 8-bit record text.
+std::string packetText(const ScotRecord& record, ScotField field) {
+  return TextCodec::fromRecordText(record.getText(field));
 }
 }  // namespace
 
@@ -137,9 +191,9 @@ std::string XmpPacket::tagValue(const std::string& xmp, const std::string& tag) 
 }
 
 std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
-  std::string title = XmlText::escape(record.getText(ScotField::TITLE));
-  std::string artist = XmlText::escape(record.getText(ScotField::ARTIST));
-  std::string trivia = XmlText::escape(record.getText(ScotField::TRIVIA));
+  std::string title = XmlText::escape(packetText(record, ScotField::TITLE));
+  std::string artist = XmlText::escape(packetText(record, ScotField::ARTIST));
+  std::string trivia = XmlText::escape(packetText(record, ScotField::TRIVIA));
 
   std::string text = PIECES[0];
   text += ScotConversions::recordDateToXmpDateTime(record.getText(ScotField::RECORD_DATE),
@@ -152,18 +206,18 @@ std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
   text += trivia;
   text += PIECES[4];
 
-  uint32_t rateWord = record.getNumber(ScotField::SAMPLE_RATE);
-  int64_t frameRate = int64_t{rateWord} * RATE_WORD_UNIT;
-  if (rateWord == 0) {
-    frameRate = fileSampleRate > 0 ? fileSampleRate : DEFAULT_SAMPLE_RATE;
-    rateWord = static_cast<uint32_t>(std::min<int64_t>(frameRate / RATE_WORD_UNIT, MAX_WORD));
-    record.setNumber(ScotField::SAMPLE_RATE, rateWord);
-  }
+  // The file's own rate wins over the record's word: the host places the
+  // markers by the file's rate, so the packet counts in it.
+  int64_t frameRate = std::min<int64_t>(fileSampleRate, ScotConversions::MAX_RATE);
+  if (frameRate <= 0) frameRate = int64_t{record.getNumber(ScotField::SAMPLE_RATE)} * RATE_WORD_UNIT;
+  if (frameRate <= 0) frameRate = DEFAULT_SAMPLE_RATE;
+  record.setNumber(ScotField::SAMPLE_RATE,
+                   static_cast<uint32_t>(std::min<int64_t>(frameRate / RATE_WORD_UNIT, MAX_WORD)));
   text += std::to_string(frameRate);
   text += PIECES[5];
 
   int64_t audioStart = record.getAudioStartMs();
-  int64_t cueIn = ScotConversions::msToSamples(rateWord, audioStart);
+  int64_t cueIn = ScotConversions::msToSamples(frameRate, audioStart);
   if (cueIn != 0) {
     text += std::to_string(cueIn);
     text += PIECES[6];
@@ -171,7 +225,7 @@ std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
     text += PIECES[7];
   }
   int64_t introSeconds = ScotConversions::leadingNumber(record.getText(ScotField::INTRO));
-  int64_t intro = ScotConversions::msToSamples(rateWord, introSeconds * MS_PER_SECOND + audioStart);
+  int64_t intro = ScotConversions::msToSamples(frameRate, introSeconds * MS_PER_SECOND + audioStart);
   if (intro != 0) {
     text += std::to_string(intro);
     text += PIECES[8];
@@ -179,7 +233,7 @@ std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
     text += PIECES[9];
   }
   int64_t eom = ScotConversions::msToSamples(
-      rateWord, int64_t{record.getNumber(ScotField::EOM_START)} * MS_PER_EOM_TENTH + audioStart);
+      frameRate, int64_t{record.getNumber(ScotField::EOM_START)} * MS_PER_EOM_TENTH + audioStart);
   text += std::to_string(eom);
   text += PIECES[10];
   text += EOM_NAME;
@@ -195,7 +249,7 @@ std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
   text += PIECES[15];
   text += ScotConversions::sixDigitToXmpDate(record.getText(ScotField::END_DATE));
   text += PIECES[16];
-  text += record.getText(ScotField::YEAR);
+  text += XmlText::escape(packetText(record, ScotField::YEAR));
   text += PIECES[17];
 
   auto size = static_cast<uint32_t>(text.size() - CHUNK_HEADER_SIZE);
@@ -204,9 +258,9 @@ std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
 }
 
 void XmpPacket::fill(ScotRecord& record, const std::string& xmp, const FileFacts& facts) {
-  record.setText(ScotField::TITLE, XmlText::unescape(tagValue(xmp, TAG_TITLE)));
-  record.setText(ScotField::ARTIST, XmlText::unescape(tagValue(xmp, TAG_ARTIST)));
-  record.setText(ScotField::TRIVIA, XmlText::unescape(tagValue(xmp, TAG_OUT_CUE)));
+  setRecordText(record, ScotField::TITLE, XmlText::unescape(tagValue(xmp, TAG_TITLE)));
+  setRecordText(record, ScotField::ARTIST, XmlText::unescape(tagValue(xmp, TAG_ARTIST)));
+  setRecordText(record, ScotField::TRIVIA, XmlText::unescape(tagValue(xmp, TAG_OUT_CUE)));
 
   std::string frameRateText = tagValue(xmp, TAG_FRAME_RATE);
   std::size_t firstDigit = 0;
@@ -216,52 +270,36 @@ void XmpPacket::fill(ScotRecord& record, const std::string& xmp, const FileFacts
   int64_t frameRate = ScotConversions::leadingNumber(frameRateText.substr(firstDigit));
   LogChannel::log("FrameRate(%u) FMT SRate(%u)", static_cast<unsigned>(frameRate),
                   static_cast<unsigned>(facts.sample_rate));
-  int32_t rate = facts.sample_rate > 0 ? facts.sample_rate : DEFAULT_SAMPLE_RATE;
-  auto rateWord = static_cast<uint32_t>(std::min<int64_t>(rate / RATE_WORD_UNIT, MAX_WORD));
+  int64_t fileRate = facts.sample_rate > 0 ? facts.sample_rate : DEFAULT_SAMPLE_RATE;
+  auto rateWord = static_cast<uint32_t>(std::min<int64_t>(fileRate / RATE_WORD_UNIT, MAX_WORD));
   record.setNumber(ScotField::SAMPLE_RATE, rateWord);
+  // Marker times count frames at the rate the packet states; without one they
+  // are taken to be at the file's rate.
+  int64_t rate = frameRate > 0 && frameRate <= ScotConversions::MAX_RATE ? frameRate : fileRate;
+  int64_t framesToWrite =
+      rate == fileRate ? facts.frames_to_write : ScotConversions::rescale(facts.frames_to_write, fileRate, rate);
 
-  // Markers: the first three start times and name initials.
-  std::array<int64_t, MARKER_COUNT> times{};
-  std::array<char, MARKER_COUNT> names{};
+  std::array<int64_t, ROLE_COUNT> times{};
   std::size_t markersAt = xmp.find(TAG_MARKERS);
   std::size_t markersEnd = markersAt == std::string::npos ? std::string::npos : xmp.find(TAG_MARKERS_END, markersAt);
   if (markersAt != std::string::npos && markersEnd != std::string::npos) {
-    std::string markers = xmp.substr(markersAt, markersEnd - markersAt);
-    auto startTimes = tagValues(markers, TAG_START_TIME);
-    auto markerNames = tagValues(markers, TAG_NAME);
-    std::size_t unnamed = 0;
-    for (std::size_t i = 0; i < MARKER_COUNT; ++i) {
-      times[i] = ScotConversions::leadingNumber(startTimes[i]);
-      char initial = markerNames[i].empty() ? NO_NAME : static_cast<char>(std::toupper(static_cast<unsigned char>(markerNames[i][0])));
-      names[i] = (initial == CUE_IN || initial == INTRO || initial == EOM || initial == GENERIC) ? initial : NO_NAME;
-      if (names[i] == GENERIC) ++unnamed;
-    }
-    // Generic marker names take the last k roles of cue-in, intro, EOM, in order.
-    static constexpr char ROLES[MARKER_COUNT] = {CUE_IN, INTRO, EOM};
-    std::size_t role = MARKER_COUNT - unnamed;
-    for (std::size_t i = 0; i < MARKER_COUNT; ++i) {
-      if (names[i] == GENERIC) names[i] = ROLES[role++];
-    }
+    times = markerRoles(xmp.substr(markersAt, markersEnd - markersAt));
   }
-  auto timeOf = [&](char name) -> int64_t {
-    for (std::size_t i = 0; i < MARKER_COUNT; ++i) {
-      if (names[i] == name) return times[i];
-    }
-    return 0;
-  };
-  int64_t cue = timeOf(CUE_IN);
-  int64_t intro = timeOf(INTRO);
-  int64_t eom = timeOf(EOM);
+  int64_t cue = times[0];
+  int64_t intro = times[1];
+  int64_t eom = times[2];
 
   // Computed in 64 bits so that cue-in points beyond 327.67 s are kept.
   setSecondsAndHundredths(record, ScotField::START_SECONDS, ScotField::START_HUNDREDTHS,
-                          ScotConversions::samplesToHundredths(cue, rateWord));
-  record.setText(ScotField::INTRO, ScotConversions::introDigits(ScotConversions::samplesToHundredths(intro - cue, rateWord)));
-  int64_t eomHundredths = ScotConversions::samplesToHundredths(eom - cue, rateWord);
-  record.setNumber(ScotField::EOM_START, static_cast<uint32_t>(std::max<int64_t>(0, eomHundredths / HUNDREDTHS_PER_TENTH)));
+                          ScotConversions::samplesToHundredths(cue, rate));
+  record.setText(ScotField::INTRO,
+                 ScotConversions::introDigits(ScotConversions::samplesToHundredths(intro - cue, rate)));
+  int64_t eomHundredths = ScotConversions::samplesToHundredths(eom - cue, rate);
+  record.setNumber(ScotField::EOM_START,
+                   static_cast<uint32_t>(std::clamp<int64_t>(eomHundredths / HUNDREDTHS_PER_TENTH, 0, UINT32_MAX)));
   setSecondsAndHundredths(record, ScotField::LENGTH_SECONDS, ScotField::LENGTH_HUNDREDTHS,
-                          ScotConversions::samplesToHundredths(facts.frames_to_write - cue, rateWord));
-  int64_t eomLength = ScotConversions::samplesToHundredths(facts.frames_to_write - eom, rateWord);
+                          ScotConversions::samplesToHundredths(framesToWrite - cue, rate));
+  int64_t eomLength = ScotConversions::samplesToHundredths(framesToWrite - eom, rate);
   record.setNumber(ScotField::EOM_LENGTH, static_cast<uint32_t>(std::clamp<int64_t>(eomLength, 0, MAX_WORD)));
 
   record.setText(ScotField::START_DATE, ScotConversions::xmpDateToSixDigit(tagValue(xmp, TAG_START_DATE)));
@@ -270,7 +308,7 @@ void XmpPacket::fill(ScotRecord& record, const std::string& xmp, const FileFacts
   record.setText(ScotField::RECORD_DATE, ScotConversions::xmpDateTimeToRecordDate(modifyDate));
   int hour = ScotConversions::xmpDateTimeHour(modifyDate);
   if (hour >= 0) record.setNumber(ScotField::RECORD_HOUR, ScotRecord::HOUR_VALID | static_cast<uint32_t>(hour));
-  record.setText(ScotField::YEAR, tagValue(xmp, TAG_YEAR));
+  setRecordText(record, ScotField::YEAR, XmlText::unescape(tagValue(xmp, TAG_YEAR)));
 
   record.setNumber(ScotField::COMPRESSION, COMPRESSION_WAVE);
   record.setNumber(ScotField::STEREO, static_cast<uint8_t>(facts.channels == 1 ? MONO : STEREO));

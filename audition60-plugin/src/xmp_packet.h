@@ -1,5 +1,4 @@
-#ifndef SONOREL_AMIO_XMP_PACKET_H
-#define SONOREL_AMIO_XMP_PACKET_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -37,5 +36,3 @@ public:
 };
 
 }  // namespace sonorel::amio
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef SONOREL_TESTS_AMIO_PLUGIN_FIXTURE_H
-#define SONOREL_TESTS_AMIO_PLUGIN_FIXTURE_H
+#pragma once
 
 #include <gtest/gtest.h>
 
@@ -8,7 +7,7 @@
 #include <vector>
 
 #include "host_simulator.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 #include "wav_image.h"
 
 // Loads the plug-in into a fresh simulator with the log viewer open.
@@ -40,10 +39,8 @@ protected:
     return path;
   }
 
-  TempFolder folder_;
+  test_support::TempFolder folder_{"amio_test"};
 
 private:
   std::unique_ptr<sonorel::amio::HostSimulator> host_;
 };
-
-#endif

@@ -12,6 +12,9 @@ TEST_F(PluginTest, SelectorsWithoutWorkAnswerAsTheTableSays) {
     const char* line;  // null: no log line
   };
   const Case cases[] = {
+      // Without a call object there is nothing to register with or describe, and nothing failed.
+      {0, AMIO_OK, "Called GetAmio 0"},
+      {14, AMIO_OK, "GetExportSettingsInfo 14"},
       {1, AMIO_OK, "Called Initialize 1"},
       {2, AMIO_OK, "Called Terminate 2"},
       {3, AMIO_OK, "Called PreOpen 3"},
@@ -66,8 +69,6 @@ TEST_F(PluginTest, FileSelectorsRefuseHandlesThePluginNeverGaveOut) {
   }
   EXPECT_EQ(host().call(AMIO_SEL_OPEN, nullptr, nullptr), AMIO_BAD_REQUEST);
   EXPECT_EQ(host().call(AMIO_SEL_WRITE_START, nullptr, nullptr), AMIO_BAD_REQUEST);
-  EXPECT_EQ(host().call(AMIO_SEL_GET_AMIO, nullptr, nullptr), AMIO_BAD_REQUEST);
-  EXPECT_EQ(host().call(AMIO_SEL_GET_EXPORT_SETTINGS_INFO, nullptr, nullptr), AMIO_BAD_REQUEST);
 }
 
 TEST_F(PluginTest, ClosedHandleIsRefusedAfterwards) {

@@ -1,5 +1,10 @@
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "plugin_fixture.h"
 
@@ -210,3 +215,83 @@ TEST_F(PluginTest, UnwritableOutputIsNeverTouched) {
   EXPECT_EQ(exported.finish_result, AMIO_OK);
   EXPECT_TRUE(WavImage::readFile(path).empty());
 }
+
+namespace {
+// A packet with a cue-in at 2.5 s and an EOM at 11.5 s in frames of `rate`,
+// stating `frameRate` (no frame rate tag when it is empty).
+std::string packetAt(const std::string& frameRate, int64_t rate) {
+  std::string text = "<x:xmpmeta>";
+  if (!frameRate.empty()) text += "<xmpDM:frameRate>" + frameRate + "</xmpDM:frameRate>";
+  return text + "<xmpDM:markers><rdf:Seq><rdf:li><xmpDM:startTime>" + std::to_string(rate * 5 / 2) +
+         "</xmpDM:startTime><xmpDM:name>Cue-in</xmpDM:name></rdf:li><rdf:li><xmpDM:startTime>" +
+         std::to_string(rate * 23 / 2) +
+         "</xmpDM:startTime><xmpDM:name>Eom</xmpDM:name></rdf:li></rdf:Seq>"
+         "</xmpDM:markers></x:xmpmeta>";
+}
+}  // namespace
+
+TEST_F(PluginTest, MarkerTimesAreReadAtTheRateThePacketStates) {
+  struct Case {
+    const char* name;
+    std::string frame_rate;  // as the packet states it
+    int64_t packet_rate;     // the rate its marker times are in
+    int32_t file_rate;       // the rate of the file exported
+  };
+  const Case cases[] = {
+      {"packet and file at 48 kHz", "f48000", 48000, 48000},
+      {"packet at 48 kHz, file at 44.1 kHz", "f48000", 48000, 44100},
+      {"packet at 32 kHz, file at 48 kHz", "f32000", 32000, 48000},
+      {"no frame rate: the file's", "", 32000, 32000},
+      {"unreadable frame rate: the file's", "fast", 44100, 44100},
+  };
+  for (const Case& c : cases) {
+    std::string path = folder_.file("4801.wav");
+    HostSimulator::ExportRequest r = request(2, static_cast<std::size_t>(c.file_rate) * 12);
+    r.sample_rate = c.file_rate;
+    r.block_frames = 100000;
+    r.host_chunks.push_back(HostSimulator::xmpChunk(packetAt(c.frame_rate, c.packet_rate)));
+    host().exportFile(path, r);
+    WavImage::ScotValues v =
+        WavImage::parseScot(WavImage::find(WavImage::chunks(WavImage::readFile(path)), "scot")->body);
+    EXPECT_EQ(v.start_seconds, 2) << c.name;
+    EXPECT_EQ(v.start_hundredths, 50) << c.name;
+    EXPECT_EQ(v.eom_tenths, 90u) << c.name;
+    EXPECT_EQ(v.length_seconds, 9) << c.name;  // 12 s of samples after the cue-in at 2.5 s
+    EXPECT_EQ(v.length_hundredths, 50) << c.name;
+    EXPECT_EQ(v.eom_length, 50) << c.name;
+    EXPECT_EQ(v.rate_word, c.file_rate / 100) << c.name;
+  }
+}
+
+#ifndef _WIN32
+TEST_F(PluginTest, SidecarThatIsNoRegularFileIsIgnoredWithALogLine) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"folder", [](const std::string& path) { ASSERT_TRUE(std::filesystem::create_directory(path)); }},
+  };
+  for (const Case& c : cases) {
+    test_support::TempFolder folder("amio_test");
+    std::string path = folder.file("7301.wav");
+    std::string sidecar = folder.file("7301.xmp");
+    c.make(sidecar);
+    logLines();
+    HostSimulator::ExportRequest r = request(2, 100);
+    HostSimulator::Export exported = host().exportFile(path, r);
+    EXPECT_EQ(exported.finish_result, AMIO_OK) << c.name;
+    // The record keeps its initial values: nothing was read.
+    std::string body = WavImage::find(WavImage::chunks(WavImage::readFile(path)), "scot")->body;
+    std::string blank(432, '\0');
+    blank[1] = '\x82';
+    blank[79] = 'A';
+    blank[91] = '\x02';
+    blank.replace(428, 4, "AUDN");
+    EXPECT_EQ(body, blank) << c.name;
+    EXPECT_TRUE(contains(logLines(), "Sidecar " + sidecar + " ignored: not a regular file")) << c.name;
+    EXPECT_EQ(WavImage::readFile(path).substr(484), WavImage::interleave16(r.channels)) << c.name;
+  }
+}
+#endif

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -189,4 +190,153 @@ TEST_F(PluginTest, LibrarySizedScotChunkIsReadWithoutTheNextChunksBytes) {
   EXPECT_EQ(imported.frames, 100);
   EXPECT_EQ(imported.samples, samples(400));
   EXPECT_NE(imported.pmx.find("<xmpDM:artist>The Hosts</xmpDM:artist>"), std::string::npos);
+}
+
+namespace {
+// The chunk types GetFormat's walk reported, in order.
+std::vector<std::string> walked(const std::vector<std::string>& lines) {
+  std::vector<std::string> types;
+  const std::string prefix = "Walk Riff: ";
+  for (const std::string& line : lines) {
+    if (line.rfind(prefix, 0) == 0) types.push_back(line.substr(prefix.size(), 4));
+  }
+  return types;
+}
+
+std::string mono8(std::size_t bytes) { return std::string(bytes, '\x80'); }
+
+// A RIFF file whose last chunk has an odd size and no pad byte after it.
+std::string unpadded(const std::vector<std::string>& chunks, const std::string& id, const std::string& body) {
+  std::string all = "WAVE";
+  for (const std::string& c : chunks) all += c;
+  all += id + WavImage::little(static_cast<uint32_t>(body.size()), 4) + body;
+  return "RIFF" + WavImage::little(static_cast<uint32_t>(all.size()), 4) + all;
+}
+}  // namespace
+
+TEST_F(PluginTest, OddSizedChunksAreSteppedOverWithTheirPadByte) {
+  std::string fmt = WavImage::chunk("fmt ", WavImage::fmtBody(2, 44100, 16));
+  std::string scot = WavImage::chunk("scot", WavImage::scotBody(scotValues()));
+  std::string data = WavImage::chunk("data", samples(4000));
+  std::string bext = WavImage::chunk("bext", std::string(631, 'b'));  // padded to 632
+  struct Case {
+    const char* name;
+    std::string file;
+    int64_t frames;
+    std::string data;
+    std::vector<std::string> chunks;  // as the walk reports them
+  };
+  const Case cases[] = {
+      {"631-byte bext before data", WavImage::riff({fmt, bext, data}), 1000, samples(4000), {"fmt ", "bext", "data"}},
+      {"odd chunk before scot",
+       WavImage::riff({fmt, data, WavImage::chunk("afsp", std::string(13, 'a')), scot}),
+       1000,
+       samples(4000),
+       {"fmt ", "data", "afsp", "scot"}},
+      {"odd data chunk before scot",
+       WavImage::riff(
+           {WavImage::chunk("fmt ", WavImage::fmtBody(1, 8000, 8)), WavImage::chunk("data", mono8(401)), scot}),
+       401,
+       mono8(401),
+       {"fmt ", "data", "scot"}},
+      {"odd chunk at the very end without its pad",
+       unpadded({fmt, scot, data}, "afsp", std::string(13, 'a')),
+       1000,
+       samples(4000),
+       {"fmt ", "scot", "data", "afsp"}},
+      {"odd data chunk at the very end without its pad",
+       unpadded({WavImage::chunk("fmt ", WavImage::fmtBody(1, 8000, 8)), scot}, "data", mono8(401)),
+       401,
+       mono8(401),
+       {"fmt ", "scot", "data"}},
+  };
+  for (const Case& c : cases) {
+    logLines();
+    HostSimulator::Import imported = host().importFile(writeFixture("odd.wav", c.file));
+    EXPECT_EQ(imported.frames, c.frames) << c.name;
+    EXPECT_EQ(imported.samples, c.data) << c.name;
+    EXPECT_EQ(walked(logLines()), c.chunks) << c.name;
+    bool hasScot = std::find(c.chunks.begin(), c.chunks.end(), "scot") != c.chunks.end();
+    EXPECT_EQ(imported.meta_result, hasScot ? AMIO_OK : AMIO_CHUNK_NOT_FOUND) << c.name;
+    if (hasScot) {
+      EXPECT_NE(imported.pmx.find("<Calvantis:Title>Morning Show</Calvantis:Title>"), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST_F(PluginTest, WalkEndsAtZeroBytesAndAtWhatFollowsTheRiffChunk) {
+  std::string fmt = WavImage::chunk("fmt ", WavImage::fmtBody(2, 44100, 16));
+  std::string data = WavImage::chunk("data", samples(40));
+  std::string riff = WavImage::riff({fmt, data});
+  std::string silence(65536, '\0');
+  std::string wrapped = "RIFF" +
+                        WavImage::little(static_cast<uint32_t>(4 + fmt.size() + data.size() + silence.size()), 4) +
+                        "WAVE" + fmt + data + silence;
+  std::string id3 = std::string("ID3\x04\0\0\0\0\x01\x10", 10) + std::string(256, 'i');
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> chunks;
+  };
+  const Case cases[] = {
+      // A data size that wrapped leaves the walk in the samples: silence is no chunk header.
+      {"zero bytes inside the RIFF chunk", wrapped, {"fmt ", "data"}},
+      {"zero bytes after the RIFF chunk", riff + silence, {"fmt ", "data"}},
+      {"ID3v2 tag appended to the file", riff + id3, {"fmt ", "data"}},
+      {"ID3v1 tag appended to the file", riff + "TAGSong title" + std::string(115, ' '), {"fmt ", "data"}},
+      {"scot beyond an unfinished RIFF size is still found",
+       riff + WavImage::chunk("scot", WavImage::scotBody(scotValues())),
+       {"fmt ", "data", "scot"}},
+  };
+  for (const Case& c : cases) {
+    logLines();
+    HostSimulator::Import imported = host().importFile(writeFixture("tail.wav", c.file));
+    EXPECT_EQ(imported.frames, 10) << c.name;
+    EXPECT_EQ(walked(logLines()), c.chunks) << c.name;
+  }
+}
+
+TEST_F(PluginTest, PacketCountsInTheFmtRateWhereverFmtStands) {
+  WavImage::ScotValues v = scotValues();
+  v.start_seconds = 2;
+  v.start_hundredths = 50;
+  v.eom_tenths = 33;
+  struct Case {
+    const char* name;
+    uint32_t rate;
+    uint16_t rate_word;
+    bool scot_first;
+    bool logs_disagreement;
+  };
+  const Case cases[] = {
+      {"48 kHz, scot before fmt", 48000, 480, true, false},
+      {"48 kHz, no rate word, scot before fmt", 48000, 0, true, false},
+      {"48 kHz, fmt before scot", 48000, 480, false, false},
+      {"32 kHz, rate word of 44.1 kHz, scot before fmt", 32000, 441, true, true},
+      {"32 kHz, rate word of 44.1 kHz, fmt before scot", 32000, 441, false, true},
+      {"22.05 kHz, rate word 220", 22050, 220, true, false},
+      {"44.1 kHz, no rate word", 44100, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    v.rate_word = c.rate_word;
+    std::string fmt = WavImage::chunk("fmt ", WavImage::fmtBody(2, c.rate, 16));
+    std::string scot = WavImage::chunk("scot", WavImage::scotBody(v));
+    std::string data = WavImage::chunk("data", samples(400));
+    logLines();
+    HostSimulator::Import imported = host().importFile(
+        writeFixture("rate.wav", WavImage::riff(c.scot_first ? std::vector<std::string>{scot, fmt, data}
+                                                             : std::vector<std::string>{fmt, scot, data})));
+    std::string rate = std::to_string(c.rate);
+    EXPECT_NE(imported.pmx.find("<xmpDM:frameRate>f" + rate + "</xmpDM:frameRate>"), std::string::npos) << c.name;
+    // Cue-in at 2.5 s and EOM 3.3 s later, in frames of the file's rate.
+    std::string cue = std::to_string(c.rate * 5 / 2);
+    std::string eom = std::to_string(c.rate * 58 / 10);
+    EXPECT_NE(imported.pmx.find("<xmpDM:startTime>" + cue + "</xmpDM:startTime><xmpDM:name>Cue-in"), std::string::npos)
+        << c.name;
+    EXPECT_NE(imported.pmx.find("<xmpDM:startTime>" + eom + "</xmpDM:startTime><xmpDM:name>Eom"), std::string::npos)
+        << c.name;
+    std::string line =
+        "Scot rate word " + std::to_string(c.rate_word) + " disagrees with fmt rate " + rate + ": fmt used";
+    EXPECT_EQ(contains(logLines(), line), c.logs_disagreement) << c.name;
+  }
 }

@@ -5,23 +5,16 @@
 #include "plugin_fixture.h"
 #include "round_trip_check.h"
 #include "sonorel/broadcast/scott_chunk.h"
-#include "sonorel/riff/riff_audio_file.h"
+#include "sonorel/wave/wave_file.h"
 
 using sonorel::amio::HostSimulator;
 using sonorel::amio::RoundTripCheck;
 
 namespace {
 
-// Walks the file with the library and returns its scot chunk (null when there is none).
+// Reads the file with the library and returns its scot chunk (null when there is none).
 ccxx::SharedPtr<sonorel::ScottChunk> readScot(const std::string& path) {
-  sonorel::RIFFAudioFile file{ccxx::String(path)};
-  file.open(ccxx::IO_READ);
-  while (true) {
-    ccxx::String type = file.readChunkHeader();
-    if (type.isEmpty()) return nullptr;
-    sonorel::ChunkPtr chunk = file.readChunk();
-    if (type == "scot") return ccxx::dynamicPointerCast<sonorel::ScottChunk>(chunk);
-  }
+  return sonorel::WaveFile::read(ccxx::String(path)).find<sonorel::ScottChunk>();
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,3 +54,24 @@ TEST_F(PluginTest, RoundTripThroughASidecarFile) {
   EXPECT_EQ(got.cart, "0042");
   EXPECT_EQ(WavImage::find(chunks, "data")->body, WavImage::interleave16(RoundTripCheck::fixtureSamples()));
 }
+
+namespace sonorel::amio {
+void PrintTo(const RoundTripCheck::Variant& variant, std::ostream* out) { *out << variant.name; }
+}  // namespace sonorel::amio
+
+// Every variant on its own, so a failure names the rate, the chunk order and what else the file holds.
+class RoundTripVariantTest : public PluginTest, public ::testing::WithParamInterface<RoundTripCheck::Variant> {};
+
+TEST_P(RoundTripVariantTest, ImportThenExportKeepsEveryValueThePacketCarries) {
+  std::vector<std::string> problems = RoundTripCheck::run(host(), folder_.path(), GetParam(), folder_.file("RT42.wav"));
+  EXPECT_TRUE(problems.empty()) << GetParam().name << "\n" << joined(problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesOrdersAndSentinels, RoundTripVariantTest, ::testing::ValuesIn(RoundTripCheck::variants()),
+                         [](const ::testing::TestParamInfo<RoundTripCheck::Variant>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p != '\0'; ++p) {
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           }
+                           return name;
+                         });

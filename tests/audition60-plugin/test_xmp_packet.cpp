@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "scot_record.h"
 #include "xmp_packet.h"
@@ -239,4 +241,183 @@ TEST(XmpPacketFill, MonoFileIsMarkedMono) {
   mono.channels = 1;
   XmpPacket::fill(record, "", mono);
   EXPECT_EQ(record.getNumber(ScotField::STEREO), static_cast<uint32_t>('M'));
+}
+
+TEST(XmpPacketFill, NamedMarkersWinTheirRolesAndGenericOnesFillTheRest) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, const char*>> markers;  // second and name
+    int64_t cue_hundredths;
+    const char* intro;
+    uint32_t eom_tenths;
+  };
+  const Case cases[] = {
+      {"generic first, then intro and EOM", {{1, "Marker 01"}, {4, "Intro"}, {30, "Eom"}}, 100, "03", 290},
+      {"generic between cue-in and EOM is the intro", {{1, "Cue-in"}, {4, "Marker 01"}, {30, "Eom"}}, 100, "03", 290},
+      {"generic after a named EOM is the cue-in", {{1, "Intro"}, {30, "Eom"}, {0, "Marker 01"}}, 0, "01", 300},
+      {"one generic beside a named EOM takes the intro", {{4, "Marker 01"}, {30, "Eom"}}, 0, "04", 300},
+      {"more than three generic markers: the first three",
+       {{1, "Marker 01"}, {4, "Marker 02"}, {30, "Marker 03"}, {40, "Marker 04"}},
+       100,
+       "03",
+       290},
+      {"three generic markers and a named EOM",
+       {{1, "Marker 01"}, {4, "Marker 02"}, {30, "Marker 03"}, {40, "Eom"}},
+       100,
+       "03",
+       390},
+      {"a user marker added before the EOM",
+       {{1, "Cue-in"}, {4, "Intro"}, {20, "Marker 04"}, {30, "Eom"}},
+       100,
+       "03",
+       290},
+      {"a user marker named otherwise before the EOM",
+       {{1, "Cue-in"}, {4, "Intro"}, {20, "Bumper"}, {30, "Eom"}},
+       100,
+       "03",
+       290},
+      {"a user marker added after the EOM",
+       {{1, "Cue-in"}, {4, "Intro"}, {30, "Eom"}, {31, "Marker 04"}},
+       100,
+       "03",
+       290},
+      {"the first of two markers named alike", {{1, "Cue-in"}, {30, "Eom"}, {35, "Eom"}}, 100, "00", 290},
+  };
+  for (const Case& c : cases) {
+    std::string markers;
+    for (const auto& m : c.markers) markers += hostMarker(int64_t{44100} * m.first, m.second);
+    ScotRecord record;
+    XmpPacket::fill(record, hostPacket(markers), facts());
+    EXPECT_EQ(record.getNumber(ScotField::START_SECONDS) * 100 + record.getNumber(ScotField::START_HUNDREDTHS),
+              c.cue_hundredths)
+        << c.name;
+    EXPECT_EQ(record.getText(ScotField::INTRO), c.intro) << c.name;
+    EXPECT_EQ(record.getNumber(ScotField::EOM_START), c.eom_tenths) << c.name;
+  }
+}
+
+TEST(XmpPacketBuild, FileRateWinsOverTheRecordsRateWord) {
+  struct Case {
+    const char* name;
+    uint32_t word;
+    int32_t file_rate;
+    int64_t rate;  // the packet's
+  };
+  const Case cases[] = {
+      {"word of 44.1 kHz in a 32 kHz file", 441, 32000, 32000},
+      {"word of 4 in a 44.1 kHz file", 4, 44100, 44100},
+      {"right word", 480, 48000, 48000},
+      {"no file rate: the word's", 320, 0, 32000},
+      {"neither: 44.1 kHz", 0, 0, 44100},
+  };
+  for (const Case& c : cases) {
+    ScotRecord record = recordWith(2, 50, "07", 1800);
+    record.setNumber(ScotField::SAMPLE_RATE, c.word);
+    std::string chunk = XmpPacket::build(record, c.file_rate);
+    EXPECT_NE(chunk.find("<xmpDM:frameRate>f" + std::to_string(c.rate) + "<"), std::string::npos) << c.name;
+    EXPECT_NE(chunk.find(MARKERS_OPEN + std::to_string(c.rate * 5 / 2) + "</xmpDM:startTime><xmpDM:name>Cue-in"),
+              std::string::npos)
+        << c.name;
+    EXPECT_NE(chunk.find(marker(c.rate * 95 / 10, "Intro")), std::string::npos) << c.name;
+    EXPECT_NE(chunk.find(marker(c.rate * 1825 / 10, "Eom")), std::string::npos) << c.name;
+    EXPECT_EQ(record.getNumber(ScotField::SAMPLE_RATE), static_cast<uint32_t>(c.rate / 100)) << c.name;
+  }
+}
+
+TEST(XmpPacket, DatesAndTheirSentinelsSurviveBuildingAndFillingByteForByte) {
+  struct Case {
+    const char* name;
+    const char* start;
+    const char* end;
+    const char* record;
+    uint8_t hour;
+    const char* packet_start;  // as the packet carries them
+    const char* packet_end;
+    const char* modify_date;
+  };
+  const Case cases[] = {
+      {"ordinary dates", "010226", "123126", "061525", 0x80 | 14, "01/02/26", "12/31/26", "2025-06-15T14:00:00-07:00"},
+      {"no date and forever", "000000", "999999", "000000", 0x00, "00/00/00", "99/99/99", "1900-01-01"},
+      {"forever record date at midnight", "000000", "999999", "999999", 0x80, "00/00/00", "99/99/99",
+       "9999-12-31T00:00:00-07:00"},
+      {"month 13 is kept", "130124", "011399", "022924", 0x80 | 23, "13/01/24", "01/13/99",
+       "2024-02-29T23:00:00-07:00"},
+  };
+  for (const Case& c : cases) {
+    ScotRecord source = recordWith(2, 50, "07", 1800);
+    source.setText(ScotField::START_DATE, c.start);
+    source.setText(ScotField::END_DATE, c.end);
+    source.setText(ScotField::RECORD_DATE, c.record);
+    source.setNumber(ScotField::RECORD_HOUR, c.hour);
+    std::string chunk = XmpPacket::build(source, 44100);
+    EXPECT_EQ(XmpPacket::tagValue(chunk, "<Calvantis:Start_Date__MM_DD_YY_>"), c.packet_start) << c.name;
+    EXPECT_EQ(XmpPacket::tagValue(chunk, "<Calvantis:End_Date__MM_DD_YY_>"), c.packet_end) << c.name;
+    EXPECT_EQ(XmpPacket::tagValue(chunk, "<xmp:ModifyDate>"), c.modify_date) << c.name;
+    ScotRecord filled;
+    XmpPacket::fill(filled, chunk.substr(8), facts());
+    const uint8_t* want = source.getBody();
+    const uint8_t* got = filled.getBody();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got) + 65, 12),
+              std::string(reinterpret_cast<const char*>(want) + 65, 12))
+        << c.name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got) + 343, 7),
+              std::string(reinterpret_cast<const char*>(want) + 343, 7))
+        << c.name;
+  }
+}
+
+TEST(XmpPacket, RecordTextsAreLatin1OrUtf8AndThePacketIsUtf8) {
+  struct Case {
+    const char* name;
+    std::string record;  // the title's bytes in the record
+    std::string packet;  // the title in the packet (UTF-8, escaped)
+  };
+  const Case cases[] = {
+      {"ASCII", "Rock & Roll", "Rock &amp; Roll"},
+      {"Latin-1", "Caf\xE9 M\xFCller \xBD", "Caf\xC3\xA9 M\xC3\xBCller \xC2\xBD"},
+      {"multi-byte UTF-8", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8E\xB5",
+       "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8E\xB5"},
+      {"Latin-1 and UTF-8 mixed in the record: Latin-1", "\xE9\xC3\xA9", "\xC3\xA9\xC3\x83\xC2\xA9"},
+  };
+  for (const Case& c : cases) {
+    ScotRecord source;
+    source.setText(ScotField::TITLE, c.record);
+    source.setText(ScotField::ARTIST, c.record.substr(0, 34));
+    std::string chunk = XmpPacket::build(source, 44100);
+    EXPECT_EQ(XmpPacket::tagValue(chunk, "<Calvantis:Title>"), c.packet) << c.name;
+    EXPECT_EQ(XmpPacket::tagValue(chunk, "<rdf:li xml:lang=\"x-default\">"), c.packet) << c.name;
+    ScotRecord filled;
+    XmpPacket::fill(filled, chunk.substr(8), facts());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(filled.getBody()) + 4, 43),
+              std::string(reinterpret_cast<const char*>(source.getBody()) + 4, 43))
+        << c.name;
+  }
+}
+
+TEST(XmpPacketFill, TextsAreCutToTheFieldWithoutSplittingACharacter) {
+  struct Case {
+    const char* name;
+    std::string packet;  // UTF-8
+    std::string field;   // the 43 bytes of the title field
+  };
+  const std::string tokyo = "\xE6\x9D\xB1\xE4\xBA\xAC";  // two 3-byte characters
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += "\xE9\x9F\xB3";  // 45 bytes
+  std::string twentyTwo;
+  for (int i = 0; i < 22; ++i) twentyTwo += "\xC3\xA9";  // 44 bytes in UTF-8, 22 in Latin-1
+  const Case cases[] = {
+      {"three-byte characters: 14 fit", fifteen, fifteen.substr(0, 42) + " "},
+      {"a 4-byte character at the cut", std::string(40, 'a') + "\xF0\x9F\x8E\xB5", std::string(40, 'a') + "   "},
+      {"a 2-byte character across the cut", std::string(39, 'a') + tokyo.substr(0, 3) + "\xC3\xA9",
+       std::string(39, 'a') + tokyo.substr(0, 3) + " "},
+      {"a 3-byte character ends exactly at the cut", std::string(40, 'a') + tokyo,
+       std::string(40, 'a') + tokyo.substr(0, 3)},
+      {"Latin-1 range: one byte each", twentyTwo, std::string(22, '\xE9') + std::string(21, ' ')},
+      {"Latin-1 range cut at 43 characters", std::string(42, 'a') + "\xC3\xA9\xC3\xA9", std::string(42, 'a') + "\xE9"},
+  };
+  for (const Case& c : cases) {
+    ScotRecord record;
+    XmpPacket::fill(record, "<Calvantis:Title>" + c.packet + "</Calvantis:Title>", facts());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.getBody()) + 4, 43), c.field) << c.name;
+  }
 }

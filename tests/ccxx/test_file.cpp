@@ -7,9 +7,10 @@
 #include "ccxx/file.h"
 #include "ccxx/file_name.h"
 #include "ccxx/process.h"
-#include "temp_dir.h"
+#include "support/temp_folder.h"
 
 using namespace ccxx;
+using test_support::TempFolder;
 
 namespace {
 
@@ -32,7 +33,7 @@ std::vector<uint8> readFile(const std::string& path) {
 }  // namespace
 
 TEST(File, SynchronousReadWriteSeekAndSize) {
-  TempDir dir;
+  TempFolder dir;
   String path(dir.file("a.bin"));
   File f(path);
   EXPECT_FALSE(f.isOpen());
@@ -61,7 +62,7 @@ TEST(File, SynchronousReadWriteSeekAndSize) {
 }
 
 TEST(File, OpenModes) {
-  TempDir dir;
+  TempFolder dir;
   String path(dir.file("m.bin"));
   struct Case {
     const char* name;
@@ -103,7 +104,7 @@ TEST(File, OpenModes) {
 }
 
 TEST(File, RenameAndErrors) {
-  TempDir dir;
+  TempFolder dir;
   String a(dir.file("a.wav")), b(dir.file("b.wav"));
   writeFile(a.str(), {9, 9});
   File::rename(a, b);
@@ -168,7 +169,7 @@ class AsyncFile : public ::testing::TestWithParam<AsyncIOTask::Mechanism> {
     }
     return task.getBytesTransferred();
   }
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_P(AsyncFile, ReadsAtOffsetsIncludingTheEnd) {

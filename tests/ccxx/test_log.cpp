@@ -8,9 +8,10 @@
 
 #include "ccxx/file.h"
 #include "ccxx/log.h"
-#include "temp_dir.h"
+#include "support/temp_folder.h"
 
 using namespace ccxx;
+using test_support::TempFolder;
 
 namespace {
 
@@ -47,7 +48,7 @@ class LogTest : public ::testing::Test {
     Log::setLogFileMaxSize(1024);
     Log::setLogFileRotateCount(3);
   }
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 }  // namespace
@@ -124,7 +125,7 @@ TEST_F(LogTest, RotationKeepsTheNewestLinesWithinTheSizeLimit) {
   } cases[] = {{2, {true, true, true, false}}, {0, {true, false, false, false}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rotate_count);
-    TempDir dir;
+    TempFolder dir;
     Log::setLogFile(String(dir.path()), "rot");
     Log::setFileLogFormat("%m");
     Log::setLogFileMaxSize(1);  // 1024 bytes

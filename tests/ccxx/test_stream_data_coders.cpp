@@ -9,9 +9,10 @@
 #include "ccxx/file.h"
 #include "ccxx/stream_data_reader.h"
 #include "ccxx/stream_data_writer.h"
-#include "temp_dir.h"
+#include "support/temp_folder.h"
 
 using namespace ccxx;
+using test_support::TempFolder;
 
 namespace {
 
@@ -26,7 +27,7 @@ struct BufferBackend {
 };
 
 struct StreamBackend {
-  TempDir dir;
+  TempFolder dir;
   std::unique_ptr<File> file;
   std::unique_ptr<DataWriter> writer() {
     file = std::make_unique<File>(String(dir.file("coder.bin")));
@@ -135,7 +136,7 @@ TYPED_TEST(DataCodersOver, LengthFieldsNeverAllocateBeyondTheData) {
 }
 
 TEST(StreamDataCoders, ReaderStartsAtTheStreamPositionAndSpansBuffers) {
-  TempDir dir;
+  TempFolder dir;
   String path(dir.file("big.bin"));
   const size_t N = StreamDataReader::BUFFER_SIZE * 3 + 123;
   {
@@ -180,7 +181,7 @@ TEST(StreamDataCoders, ReaderStartsAtTheStreamPositionAndSpansBuffers) {
 }
 
 TEST(StreamDataCoders, OthersMayUseTheStreamBetweenReadsAndWrites) {
-  TempDir dir;
+  TempFolder dir;
   String path(dir.file("shared.bin"));
   File f(path);
   f.open(IO_READ_WRITE, FO_CREATE);

@@ -26,6 +26,15 @@ SAMPLES = struct.pack('<8h', 1, -1, 2, -2, 300, -300, 32767, -32768)
 DATA = chunk(b'data', SAMPLES)
 INFO = chunk(b'LIST', b'INFO' + chunk(b'INAM', b'Title\0') + chunk(b'IART', b'Band\0'))
 
+
+def nested_lists(n, inner=b''):
+    for _ in range(n):
+        inner = chunk(b'LIST', b'INFO' + inner)
+    return inner
+
+
+NESTED_70 = nested_lists(70)
+
 files = {
     'valid_pcm16.wav': riff(FMT + INFO + DATA),
     'empty_file.wav': b'',
@@ -48,6 +57,21 @@ files = {
     'length_4gb_cart.wav': riff(FMT + chunk(b'cart', b'0101' + b'T' * 60, length=0xFFFFFFF0) + DATA),
     'list_in_list.wav': riff(FMT + chunk(b'LIST', b'adtl' + INFO) + DATA),
     'list_too_short_for_type.wav': riff(FMT + chunk(b'LIST', b'IN') + DATA),
+    # Zero bytes where chunk headers should be: one entry each, however long.
+    'riff_header_then_zeros.wav': riff(b'\0' * 4096),
+    'zero_padding_between_chunks.wav': riff(FMT + b'\0' * 1000 + DATA),
+    'zero_padding_to_riff_end.wav': riff(FMT + DATA + b'\0' * 512),
+    # What lies after the end of the RIFF chunk: a LIST appended without updating the RIFF
+    # length, zero bytes, bytes that are no chunk header, a header whose length does not fit,
+    # and a few stray bytes.
+    'list_after_riff_end.wav': riff(FMT + DATA) + INFO,
+    'zeros_after_riff_end.wav': riff(FMT + DATA) + b'\0' * 100,
+    'garbage_after_riff_end.wav': riff(FMT + DATA) + b'\x01\x02\x03\x04\xff\xff\xff\x7f' + b'garbage!' * 4,
+    'list_then_garbage_after_riff_end.wav': riff(FMT + DATA) + INFO + b'\x1b[2Jgarbage',
+    'chunk_past_eof_after_riff_end.wav': riff(FMT + DATA) + chunk(b'junk', b'abcd', length=1000),
+    'stray_bytes_after_riff_end.wav': riff(FMT + DATA) + b'xyz',
+    # Containers nested deeper than the reader's limit, then the audio.
+    'nested_lists_70.wav': riff(FMT + NESTED_70 + DATA),
 }
 
 for name, content in files.items():

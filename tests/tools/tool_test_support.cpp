@@ -1,27 +1,13 @@
 #include "tool_test_support.h"
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace tool_test {
-
-TempDir::TempDir() {
-  std::random_device rd;
-  dir_ = fs::temp_directory_path() /
-         ("sonorel_tool_" + std::to_string(getpid()) + "_" + std::to_string(rd()));
-  fs::create_directories(dir_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
-}
 
 namespace {
 

@@ -7,24 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace tool_test {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
-// A fresh folder, removed with everything in it at the end of the test.
+// The shared temporary folder under the names the tool tests use: path(name) is a file in it,
+// get() the folder itself.
 class TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  const fs::path& get() const { return dir_; }
+  std::string path(const std::string& name) const { return folder_.file(name); }
+  const fs::path& get() const { return folder_.fsPath(); }
 
  private:
-  fs::path dir_;
+  test_support::TempFolder folder_{"sonorel_tool"};
 };
 
 struct RunResult {

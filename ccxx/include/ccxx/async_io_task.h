@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ccxx/export.h"
 #include "ccxx/types.h"
 
 namespace ccxx {
@@ -10,7 +11,7 @@ namespace ccxx {
 // It is polled: isCompleted() never blocks. A task is reused for one transfer after another; its
 // destructor waits for a transfer still under way, so the buffer is never written after the task
 // is gone.
-class AsyncIOTask {
+class CCXX_API AsyncIOTask {
  public:
   // How transfers are carried out. On Linux, AUTO picks io_uring when the kernel accepts a ring at
   // the first transfer and POSIX AIO otherwise; SYNCHRONOUS does the transfer while starting it

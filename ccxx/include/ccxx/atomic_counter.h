@@ -2,12 +2,13 @@
 
 #include <atomic>
 
+#include "ccxx/export.h"
 #include "ccxx/types.h"
 
 namespace ccxx {
 
 // A counter that several threads may change at once.
-class AtomicCounter {
+class CCXX_API AtomicCounter {
  public:
   explicit AtomicCounter(int32 value = 0) : value_(value) {}
   AtomicCounter(const AtomicCounter&) = delete;

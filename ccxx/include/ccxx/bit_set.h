@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ccxx/export.h"
 #include "ccxx/string.h"
 #include "ccxx/types.h"
 
@@ -9,7 +10,7 @@ namespace ccxx {
 
 // A fixed number of flags, all clear at first. An index at or beyond the size throws
 // OutOfBoundsException.
-class BitSet {
+class CCXX_API BitSet {
  public:
   explicit BitSet(size_t size = 0);
 

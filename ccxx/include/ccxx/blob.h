@@ -2,12 +2,13 @@
 
 #include <vector>
 
+#include "ccxx/export.h"
 #include "ccxx/types.h"
 
 namespace ccxx {
 
 // An owned run of bytes.
-class Blob {
+class CCXX_API Blob {
  public:
   Blob() = default;
   Blob(const void* data, size_t length)
@@ -24,6 +25,7 @@ class Blob {
     bytes_.insert(bytes_.end(), static_cast<const uint8*>(data),
                   static_cast<const uint8*>(data) + length);
   }
+  // Throws std::out_of_range for an index at or beyond the length.
   uint8 operator[](size_t i) const { return bytes_.at(i); }
   const std::vector<uint8>& bytes() const { return bytes_; }
 

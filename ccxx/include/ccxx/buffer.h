@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ccxx/exception.h"
+#include "ccxx/export.h"
 #include "ccxx/types.h"
 
 namespace ccxx {
@@ -12,7 +13,7 @@ namespace ccxx {
 // A fixed-capacity array with a position and a limit: writers fill it up to the limit, flip() turns
 // what was written into what can be read. Positions and limits count elements, not bytes.
 template <typename T>
-class Buffer {
+class CCXX_API Buffer {
  public:
   explicit Buffer(size_t capacity = 0) : data_(capacity, T()), limit_(capacity) {}
 
@@ -21,6 +22,8 @@ class Buffer {
   size_t getLimit() const { return limit_; }
   size_t getRemaining() const { return limit_ - position_; }
   bool hasRemaining() const { return position_ < limit_; }
+  // A position beyond the limit, a limit beyond the capacity, get() and put() at the limit and an
+  // index beyond the capacity throw OutOfBoundsException.
 
   void setPosition(size_t position) {
     if (position > limit_) throw OutOfBoundsException("buffer position beyond limit");

@@ -2,12 +2,14 @@
 
 #include "ccxx/buffer.h"
 #include "ccxx/data_reader.h"
+#include "ccxx/export.h"
 
 namespace ccxx {
 
 // Reads a byte buffer from its position up to its limit, advancing its position.
-class ByteBufferDataReader : public DataReader {
+class CCXX_API ByteBufferDataReader : public DataReader {
  public:
+  // The buffer stays the caller's and must outlive the reader.
   explicit ByteBufferDataReader(ByteBuffer& buffer);
   ~ByteBufferDataReader() override;
 

@@ -2,13 +2,15 @@
 
 #include "ccxx/buffer.h"
 #include "ccxx/data_writer.h"
+#include "ccxx/export.h"
 
 namespace ccxx {
 
 // Writes into a byte buffer from its position, advancing it; writing past the buffer's limit
 // throws IOException.
-class ByteBufferDataWriter : public DataWriter {
+class CCXX_API ByteBufferDataWriter : public DataWriter {
  public:
+  // The buffer stays the caller's and must outlive the writer.
   explicit ByteBufferDataWriter(ByteBuffer& buffer);
   ~ByteBufferDataWriter() override;
 

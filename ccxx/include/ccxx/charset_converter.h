@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ccxx/blob.h"
+#include "ccxx/export.h"
 #include "ccxx/string.h"
 
 namespace ccxx {
@@ -16,7 +17,7 @@ namespace ccxx {
 // it writes little-endian without a mark.
 // An unknown name, input that is not valid in the source set, or a character the target set
 // cannot hold throws IOException. A converter may be used from several threads.
-class CharsetConverter {
+class CCXX_API CharsetConverter {
  public:
   static constexpr const char* WIDE = "WCHAR_T";
 

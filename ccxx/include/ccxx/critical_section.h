@@ -2,11 +2,13 @@
 
 #include <mutex>
 
+#include "ccxx/export.h"
+
 namespace ccxx {
 
 // A lock that the thread holding it may take again (calls from within a locked region may lock
 // once more). Lock it for a scope with CriticalSection::Lock.
-class CriticalSection {
+class CCXX_API CriticalSection {
  public:
   CriticalSection() = default;
   CriticalSection(const CriticalSection&) = delete;

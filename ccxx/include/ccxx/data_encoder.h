@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ccxx/export.h"
 #include "ccxx/types.h"
 
 namespace ccxx {
@@ -42,13 +43,14 @@ struct Align {
 // Common base of DataReader and DataWriter: a stack of contexts over one absolute position.
 // Each context starts where it was pushed (its offset 0), ends at its limit or where the enclosing
 // context ends, and keeps its own byte order, string padding and fixed length.
-class DataEncoder {
+class CCXX_API DataEncoder {
  public:
   static constexpr int64 UNBOUNDED = INT64_MAX;
 
   virtual ~DataEncoder();
 
   void pushContext();
+  // Throws IOException when only the root context is left.
   void popContext();
   // Number of contexts pushed on top of the root context.
   size_t getContextDepth() const { return contexts_.size() - 1; }

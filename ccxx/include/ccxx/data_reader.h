@@ -3,6 +3,7 @@
 #include "ccxx/blob.h"
 #include "ccxx/data_encoder.h"
 #include "ccxx/exception.h"
+#include "ccxx/export.h"
 #include "ccxx/string.h"
 
 namespace ccxx {
@@ -10,7 +11,7 @@ namespace ccxx {
 // Typed reader of binary data with a context stack. Reading past a context's end throws
 // IOException; reading past the end of the data throws EOFException. A length never makes the
 // reader allocate more than the context holds.
-class DataReader : public DataEncoder {
+class CCXX_API DataReader : public DataEncoder {
  public:
   ~DataReader() override;
 

@@ -2,13 +2,14 @@
 
 #include "ccxx/blob.h"
 #include "ccxx/data_encoder.h"
+#include "ccxx/export.h"
 #include "ccxx/string.h"
 
 namespace ccxx {
 
 // Typed writer of binary data with a context stack. Writing past a context's limit throws
 // IOException. Writers may move back (setOffset) to patch a length and return.
-class DataWriter : public DataEncoder {
+class CCXX_API DataWriter : public DataEncoder {
  public:
   ~DataWriter() override;
 

@@ -3,13 +3,14 @@
 #include <ostream>
 #include <vector>
 
+#include "ccxx/export.h"
 #include "ccxx/string.h"
 #include "ccxx/types.h"
 
 namespace ccxx {
 
 // A signed length of time in milliseconds.
-class TimeSpan {
+class CCXX_API TimeSpan {
  public:
   static constexpr int64 MS_PER_SECOND = 1000;
   static constexpr int64 MS_PER_MINUTE = 60 * MS_PER_SECOND;
@@ -59,7 +60,7 @@ class TimeSpan {
 
 // A calendar date (proleptic Gregorian). Setters store any value; isValid() tells whether the
 // fields form a real date, so a reader can set fields from a file and test the result.
-class Date {
+class CCXX_API Date {
  public:
   static constexpr int MIN_YEAR = 0;
   static constexpr int MAX_YEAR = 9999;
@@ -95,7 +96,7 @@ class Date {
 };
 
 // A time of day with milliseconds. Like Date, setters store any value and isValid() checks.
-class Time {
+class CCXX_API Time {
  public:
   Time() = default;  // 00:00:00.000
   Time(int hour, int minute, int second, int millisecond = 0)
@@ -128,7 +129,7 @@ class Time {
 
 // A calendar date and time of day with milliseconds and no time zone. Its time value counts
 // milliseconds from 1970-01-01 00:00:00.000, so the value 0 is that instant.
-class DateTime {
+class CCXX_API DateTime {
  public:
   DateTime() = default;  // time value 0
   explicit DateTime(int64 time) { setTime(time); }
@@ -192,8 +193,8 @@ class DateTime {
   Time time_;
 };
 
-std::ostream& operator<<(std::ostream& os, const TimeSpan& span);
-std::ostream& operator<<(std::ostream& os, const DateTime& dt);
+CCXX_API std::ostream& operator<<(std::ostream& os, const TimeSpan& span);
+CCXX_API std::ostream& operator<<(std::ostream& os, const DateTime& dt);
 
 // Formats and parses date-times by pattern. A pattern is literal text with placeholders:
 //   %Y year, %m month, %d day, %H hour (0-23), %M minute, %S second, %i millisecond,
@@ -201,7 +202,7 @@ std::ostream& operator<<(std::ostream& os, const DateTime& dt);
 //   year, 3 for milliseconds, 2 otherwise) and read with exactly that many digits;
 //   the flag ':' writes and expects a colon before the field ("%:0M" is ":" then "%0M");
 //   %t and %T stand for the date and time patterns (in the date-time pattern only); %% is '%'.
-class DateTimeFormat {
+class CCXX_API DateTimeFormat {
  public:
   static constexpr const char* DEFAULT_DATE_TIME_PATTERN = "%t %T";
   static constexpr const char* DEFAULT_DATE_PATTERN = "%0Y-%0m-%0d";

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ccxx/export.h"
 #include "ccxx/permissions.h"
 #include "ccxx/stream.h"
 #include "ccxx/string.h"
@@ -19,7 +20,7 @@ enum FileOpenMode {
 
 // A file on disk as a Stream. Paths are 8-bit Strings (UTF-8 on Windows). The destructor closes
 // the file and never throws.
-class File : public Stream {
+class CCXX_API File : public Stream {
  public:
   explicit File(const String& path);
   ~File() override;
@@ -47,7 +48,8 @@ class File : public Stream {
   int64 seek(int64 offset, SeekMode mode = SEEK_FROM_START) override;
   // Size of the open file, or of the file at the path when it is not open.
   int64 getSize() const override;
-  // Cuts or extends the open file to size bytes.
+  // Cuts or extends the open file to size bytes. This and the transfers throw IOException naming
+  // the path.
   void setSize(int64 size);
 
   void close(IOMode mode = IO_READ_WRITE) override;
@@ -67,7 +69,8 @@ class File : public Stream {
   static std::unique_ptr<File> createTemporary(const String& folder, const String& prefix,
                                                Permissions permissions = Permissions::DEFAULT);
 
-  // Renames (moves) a file, replacing an existing target.
+  // Renames (moves) a file, replacing an existing target. rename and remove throw IOException
+  // naming the path and the system's reason; exists never throws.
   static void rename(const String& from, const String& to);
   static void remove(const String& path);
   static bool exists(const String& path);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ccxx/export.h"
 #include "ccxx/string.h"
 
 namespace ccxx {
 
 // A path split into directory, file name and extension: "dir/sub/name.ext" has the directory
 // "dir/sub", the file name "name" and the extension "ext". Both '/' and '\\' separate directories.
-class FileName {
+class CCXX_API FileName {
  public:
   FileName() = default;
   explicit FileName(const String& path);

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "ccxx/blob.h"
+#include "ccxx/export.h"
 #include "ccxx/string.h"
 
 namespace ccxx {
 
 // Hexadecimal text of bytes: two digits per byte, no separators.
-class Hex {
+class CCXX_API Hex {
  public:
   static String encode(const void* data, size_t length, bool upperCase = false);
   static String encode(const Blob& blob, bool upperCase = false) {

@@ -3,20 +3,23 @@
 #include <atomic>
 #include <cstdarg>
 
+#include "ccxx/export.h"
 #include "ccxx/string.h"
 
 namespace ccxx {
 
 // Process-wide logger. Levels: 1 trace, 2 information, 4 warning, 8 error. Formats are printf's,
 // and "%I64d" / "%I64u" print 64-bit values. Safe to call from several threads; never throws.
-class Log {
+class CCXX_API Log {
  public:
   static constexpr int TRACE = 1;
   static constexpr int INFO = 2;
   static constexpr int WARNING = 4;
   static constexpr int ERROR = 8;
 
-  // Not checked as printf by the compiler, since "%I64d" is accepted here.
+  // Callers name the level (TRACE ...) and print 64-bit values with "%lld" / "%llu" and a cast to
+  // long long / unsigned long long; "%I64d" / "%I64u" are accepted too (see translateFormat), so
+  // formats are not checked as printf's by the compiler.
   static void log(int level, const char* source, int line, const char* format, ...);
   static void logV(int level, const char* source, int line, const char* format, va_list args);
 
@@ -52,6 +55,8 @@ class Log {
   // Receives every line that passes the minimum level, with the formatted message (tests, log
   // windows). It is called under the logger's lock, so it must not log itself.
   using Sink = void (*)(int level, const char* source, int line, const char* message, void* user);
+  // user is handed to the sink as it is; it stays the caller's and must stay valid until the sink
+  // is replaced (a null sink removes it).
   static void setSink(Sink sink, void* user);
 
   // The text a line would have in the log file.

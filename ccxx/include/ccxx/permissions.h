@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ccxx/export.h"
 #include "ccxx/types.h"
 
 namespace ccxx {
 
 // Access rights of a file that open() creates (POSIX mode bits; Windows honours only whether the
 // owner may write).
-class Permissions {
+class CCXX_API Permissions {
  public:
   static constexpr uint32 USER_READ = 0400;
   static constexpr uint32 USER_WRITE = 0200;

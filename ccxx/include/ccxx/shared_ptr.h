@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ccxx/export.h"
+
 #include <memory>
 #include <utility>
 
@@ -7,10 +9,11 @@ namespace ccxx {
 
 // Reference-counted pointer that may be null; the count is atomic.
 template <typename T>
-class SharedPtr : public std::shared_ptr<T> {
+class CCXX_API SharedPtr : public std::shared_ptr<T> {
  public:
   SharedPtr() noexcept = default;
   SharedPtr(std::nullptr_t) noexcept {}  // NOLINT(google-explicit-constructor)
+  // Takes ownership of ptr: it is deleted with the last SharedPtr that refers to it.
   explicit SharedPtr(T* ptr) : std::shared_ptr<T>(ptr) {}
   SharedPtr(std::shared_ptr<T> other) noexcept  // NOLINT(google-explicit-constructor)
       : std::shared_ptr<T>(std::move(other)) {}

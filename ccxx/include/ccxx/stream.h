@@ -2,6 +2,7 @@
 
 #include "ccxx/async_io_task.h"
 #include "ccxx/buffer.h"
+#include "ccxx/export.h"
 #include "ccxx/types.h"
 
 namespace ccxx {
@@ -15,7 +16,7 @@ enum SeekMode { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
 // A source and/or sink of bytes with a position. Synchronous transfers use and advance the
 // position; asynchronous ones name their own 64-bit offset and leave the position alone.
 // Every failure throws IOException (EOFException where the data ended too early).
-class Stream {
+class CCXX_API Stream {
  public:
   virtual ~Stream();
 

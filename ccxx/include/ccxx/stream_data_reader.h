@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ccxx/data_reader.h"
+#include "ccxx/export.h"
 #include "ccxx/stream.h"
 
 namespace ccxx {
@@ -14,12 +15,13 @@ namespace ccxx {
 // stream that is also open for writing, the data ends where the stream ends now and nothing is
 // buffered (each read goes to the stream), so bytes written meanwhile (and flushed) are seen; on a
 // read-only stream the data ends where the stream ended when the reader was made.
-class StreamDataReader : public DataReader {
+class CCXX_API StreamDataReader : public DataReader {
  public:
   static constexpr size_t BUFFER_SIZE = 64 * 1024;
   // Bytes read by the first refill after a jump (opening, seeking); later refills fill the buffer.
   static constexpr size_t FIRST_FILL_SIZE = 4 * 1024;
 
+  // The stream stays the caller's and must outlive the reader.
   explicit StreamDataReader(Stream& stream);
   ~StreamDataReader() override;
 

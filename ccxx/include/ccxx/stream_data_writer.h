@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ccxx/data_writer.h"
+#include "ccxx/export.h"
 #include "ccxx/stream.h"
 
 namespace ccxx {
@@ -12,10 +13,11 @@ namespace ccxx {
 // flush(), when the buffer is full, when the writer moves outside the buffered range, and on
 // destruction (where a failure is logged, not thrown: call flush() to see it). Each write to the
 // stream seeks it first, so others may move or use the stream in between.
-class StreamDataWriter : public DataWriter {
+class CCXX_API StreamDataWriter : public DataWriter {
  public:
   static constexpr size_t BUFFER_SIZE = 64 * 1024;
 
+  // The stream stays the caller's and must outlive the writer.
   explicit StreamDataWriter(Stream& stream);
   ~StreamDataWriter() override;
 

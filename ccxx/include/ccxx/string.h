@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ccxx/exception.h"
+#include "ccxx/export.h"
 #include "ccxx/types.h"
 
 namespace ccxx {
@@ -16,7 +17,7 @@ namespace ccxx {
 // A string that can be null: a default-constructed string is null, which is a state distinct from
 // the empty string. Null and empty both have length 0; only isNull() tells them apart.
 template <typename T>
-class BasicString {
+class CCXX_API BasicString {
  public:
   using Std = std::basic_string<T>;
   static constexpr size_t END = static_cast<size_t>(-1);
@@ -214,12 +215,12 @@ using String = BasicString<char>;
 using WString = BasicString<wchar_t>;
 
 // printf-style formatting into a String.
-String formatString(const char* format, ...)
+CCXX_API String formatString(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
-String formatStringV(const char* format, va_list args);
+CCXX_API String formatStringV(const char* format, va_list args);
 
 inline std::ostream& operator<<(std::ostream& os, const String& s) { return os << s.str(); }
 

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "ccxx/blob.h"
+#include "ccxx/export.h"
 #include "ccxx/string.h"
 #include "ccxx/types.h"
 
@@ -12,7 +13,7 @@ namespace ccxx {
 
 // A value of one of several kinds: null, bool, signed or unsigned 32- or 64-bit integer, String,
 // wide string, Blob, or a map from String to Variant.
-class Variant {
+class CCXX_API Variant {
  public:
   enum Type {
     TYPE_NULL = 0,

@@ -152,7 +152,7 @@ void AV10Chunk::read(DataReader& reader) {
   size_t got = wanted ? reader.readAvailable(payload.getData(), wanted) : 0;
   payload.setLength(got);
   if (got < declared)
-    CCXX_LOG(4, "payload length %u reaches beyond the chunk; scanning the %u bytes present",
+    CCXX_LOG(ccxx::Log::WARNING, "payload length %u reaches beyond the chunk; scanning the %u bytes present",
              static_cast<unsigned>(declared), static_cast<unsigned>(got));
 
   uint32 consumed = static_cast<uint32>(PAYLOAD_LENGTH_FIELD + got);
@@ -187,7 +187,7 @@ void AV10Chunk::scanPayload(const Blob& payload) {
     if (value_end >= length) break;
     String key(reinterpret_cast<const char*>(bytes + key_start), key_end - key_start);
     String value(reinterpret_cast<const char*>(bytes + value_start), value_end - value_start);
-    CCXX_LOG(1, "decoded: %s = %s", key.c_str(), value.c_str());
+    CCXX_LOG(ccxx::Log::TRACE, "decoded: %s = %s", key.c_str(), value.c_str());
     store(key, value);
     key_start = value_end + 1;
   }

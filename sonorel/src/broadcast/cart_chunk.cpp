@@ -72,7 +72,7 @@ void CartChunk::readBody(DataReader& reader) {
   setArtist(artist);
   setCategory(category);
   setOutCue(out_cue);
-  CCXX_LOG(1,
+  CCXX_LOG(ccxx::Log::TRACE,
            "version: %s, title: %s, artist: %s, cut: %s, client: %s, category: %s, "
            "classification: %s, outcue: %s, date_str: %s, time_str: %s",
            version_.c_str(), title.c_str(), artist.c_str(), cut_.c_str(), client_.c_str(),
@@ -85,7 +85,7 @@ void CartChunk::readBody(DataReader& reader) {
 
   reader >> SetLength(TEXT_LENGTH) >> producer_app_ >> producer_app_version_ >> user_defined_text_;
   reader >> level_reference_;
-  CCXX_LOG(1, "producerApp: %s, producerAppVersion: %s, userDefinedText: %s, levelReference: %d",
+  CCXX_LOG(ccxx::Log::TRACE, "producerApp: %s, producerAppVersion: %s, userDefinedText: %s, levelReference: %d",
            producer_app_.c_str(), producer_app_version_.c_str(), user_defined_text_.c_str(),
            static_cast<int>(level_reference_));
 
@@ -98,7 +98,7 @@ void CartChunk::readBody(DataReader& reader) {
       timer.label = String();
       timer.value = UNUSED_TIMER;
     }
-    CCXX_LOG(1, "extracted timer label: %s, value : %u", timer.label.c_str(),
+    CCXX_LOG(ccxx::Log::TRACE, "extracted timer label: %s, value : %u", timer.label.c_str(),
              static_cast<unsigned>(timer.value));
   }
 
@@ -106,7 +106,7 @@ void CartChunk::readBody(DataReader& reader) {
 
   if (version_ == VERSION_WITH_URL) {
     reader >> SetLength(URL_LENGTH) >> url_;
-    CCXX_LOG(1, "url: %s", url_.c_str());
+    CCXX_LOG(ccxx::Log::TRACE, "url: %s", url_.c_str());
     // The tag text runs to the end of the body; the scope bounds the body whenever the chunk's
     // length is known.
     int64 remaining = reader.getRemaining();
@@ -120,7 +120,7 @@ void CartChunk::readBody(DataReader& reader) {
       tag_text_ = String::empty;
     }
     if ((reader.getOffset() & 1) != 0 && reader.getRemaining() > 0) reader >> Align(2);
-    CCXX_LOG(1, "tag text: %s", tag_text_.c_str());
+    CCXX_LOG(ccxx::Log::TRACE, "tag text: %s", tag_text_.c_str());
   }
 }
 

@@ -215,7 +215,7 @@ String ScottChunk::formatLength() const {
   } else {
     text = LONGEST_LENGTH_TEXT;
   }
-  CCXX_LOG(1, "asclen formatted to: %s", text.c_str());
+  CCXX_LOG(ccxx::Log::TRACE, "asclen formatted to: %s", text.c_str());
   return text;
 }
 
@@ -240,7 +240,7 @@ String ScottChunk::formatDate(const DateTime& date) {
 }
 
 bool ScottChunk::parseDate(DateTime& date, const String& text) {
-  CCXX_LOG(1, "parse date: %s", text.c_str());
+  CCXX_LOG(ccxx::Log::TRACE, "parse date: %s", text.c_str());
   int month = text.substring(0, 2).toInt();
   int day = text.substring(2, 4).toInt();
   if (month < 1 || month > 12 || day < 1 || day > 31) return false;
@@ -248,9 +248,9 @@ bool ScottChunk::parseDate(DateTime& date, const String& text) {
   date.setDay(day);
   int yy = text.substring(4, 6).toInt();
   date.setYear(yy > 49 ? yy + 1900 : yy + 2000);
-  CCXX_LOG(1, "parsed: month %d, day %d, year %d", month, day, date.getYear());
+  CCXX_LOG(ccxx::Log::TRACE, "parsed: month %d, day %d, year %d", month, day, date.getYear());
   bool valid = date.getDate().isValid();
-  CCXX_LOG(1, "valid? %d", valid ? 1 : 0);
+  CCXX_LOG(ccxx::Log::TRACE, "valid? %d", valid ? 1 : 0);
   return valid;
 }
 
@@ -284,99 +284,19 @@ void ScottChunk::decodePlayLevel(uint16 /*reserved_word*/, uint16 play_level_wor
 void ScottChunk::write(DataWriter& writer) {
   ChunkBodyScope body(writer, 0);
   writer << SetEndianness(ccxx::ENDIAN_LITTLE) << SetStringPadding(true);
-
+  // The length text decides one bit of the attributes byte written before it.
   String length_text = formatLength();
-  uint8 attributes = ATTR_EXTENDED_VALID;
-  if (length_text.indexOf(':') < 0) attributes |= ATTR_LENGTH_IN_HOURS;
-  if (isVoiceTrack()) attributes |= ATTR_VOICE_TRACK;
-  if (rotator_) attributes |= ATTR_ROTATOR;
-
-  uint32 audio_start = getAudioStartTime();
-  uint32 audio_length = getAudioEndTime() - audio_start;
-  writer << Skip(1) << attributes << Skip(2);
-  writer << SetLength(TITLE_LENGTH) << getTitle();
-  writer << SetLength(CART_LENGTH) << getCart() << Skip(1);
-  writer << SetLength(LENGTH_TEXT_LENGTH) << length_text;
-  writer << static_cast<uint16>(audio_start / MS_PER_SECOND)
-         << static_cast<uint16>(audio_start % MS_PER_SECOND / MS_PER_HUNDREDTH);
-  writer << static_cast<uint16>(audio_length / MS_PER_SECOND)
-         << static_cast<uint16>(audio_length % MS_PER_SECOND / MS_PER_HUNDREDTH);
-
-  DateTime air_start = getAirStartDate();
-  DateTime air_end = getAirEndDate();
-  writer << SetLength(DATE_TEXT_LENGTH) << formatDate(air_start) << formatDate(air_end);
-  writer << hourByte(air_start.getHour());
-  writer << (isEndOfDay(air_end) ? uint8{0} : hourByte(air_end.getHour()));
-
-  writer << (isDigitalAudio() ? 'D' : 'A');
-  writer << static_cast<uint16>(sample_rate_ / SAMPLE_RATE_UNIT);
-  writer << (isStereo() ? 'S' : 'M');
-  writer << compression_type_;
-  // The EOM start is stored signed, relative to the audio start, so that an EOM placed before the
-  // audio start still reads back (to the tenth of a second).
-  int64 eom_offset = static_cast<int64>(getEOMStartTime()) - audio_start;
-  writer << static_cast<int32>(eom_offset / static_cast<int64>(MS_PER_TENTH));
-  writer << static_cast<uint16>(getEOMLength() / MS_PER_HUNDREDTH);
-
-  bool hooks_valid = hook_start_time_ >= 0 && hook_eom_time_ >= 0 && hook_end_time_ >= 0;
-  uint32 extended = EXT_TRIGGERS_PRESENT;
-  if (isAirHoursValid()) extended |= EXT_AIR_HOURS_VALID;
-  if (isSqueezeLengthSet()) extended |= EXT_SQUEEZE_VALID;
-  if (isInternetPlayAllowed()) extended |= EXT_INTERNET_PLAY;
-  if (hooks_valid) extended |= EXT_HOOKS_VALID;
-  writer << extended;
-
-  // The hook start is stored as is; hook EOM and hook end are stored as distances from the hook
-  // start, which is how the reader (and files from automation systems) take them.
-  int32 hook_start = std::max<int32>(hook_start_time_, 0);
-  writer << hook_start;
-  writer << (hook_eom_time_ >= 0 ? std::max<int32>(hook_eom_time_ - hook_start, 0) : 0);
-  writer << (hook_end_time_ >= 0 ? std::max<int32>(hook_end_time_ - hook_start, 0) : 0);
-  writer << Skip(HOOK_RESERVED_LENGTH);
-  writer << SetLength(RESERVED_TEXT_LENGTH) << String::empty;
-
-  if (isAirHoursValid()) {
-    unsigned char hours[AIR_HOUR_BYTES];
-    encodeBitSet(valid_air_hours_, hours, AIR_HOUR_BYTES);
-    writer.write(hours, AIR_HOUR_BYTES);
-  } else {
-    writer << Skip(AIR_HOUR_BYTES);
-  }
-
-  writer << Skip(PRE_ARTIST_RESERVED_LENGTH);
-  writer << SetLength(ARTIST_LENGTH) << getArtist();
-  writer << SetLength(TRIVIA_LENGTH) << trivia_;
-  uint32 intro_seconds =
-      std::min(forwardDistance(audio_start, getIntroEndTime()) / MS_PER_SECOND, MAX_INTRO_SECONDS);
-  writer << SetLength(INTRO_LENGTH) << ccxx::formatString("%02u", static_cast<unsigned>(intro_seconds));
-  writer << (isPrintable(ending_type_) ? ending_type_ : ' ');
-  writer << SetLength(YEAR_LENGTH) << year_ << Skip(1);
-
-  writer << hourByte(record_date_.getHour());
-  writer << SetLength(DATE_TEXT_LENGTH) << formatDate(record_date_);
-  // The bit rate field holds kbit/s, and so does the in-memory value: no conversion either way.
-  writer << mpeg_bit_rate_;
-  writer << static_cast<uint16>(WORD_SET + pitch_);
-  writer << RESERVED_WORD << Skip(PRE_PLAY_LEVEL_RESERVED_LENGTH);
-  writer << encodePlayLevel();
-
-  uint32 chop_word = isChopSizeSet() ? (CHOP_SET | (chop_size_ / MS_PER_HUNDREDTH)) : 0;
-  writer << chop_word << Skip(PRE_SQUEEZE_RESERVED_LENGTH);
-  // The squeeze word sits at offset 371, after the four reserved bytes, on both sides.
-  writer << static_cast<uint32>(squeeze_length_ / MS_PER_HUNDREDTH);
-
-  for (unsigned i = 0; i < MAX_TRIGGERS; ++i) {
-    const ScottTrigger& trigger = triggers_[i];
-    uint32 word = (static_cast<uint32>(trigger.id) << TRIGGER_ID_SHIFT) |
-                  ((trigger.time / MS_PER_TENTH) & TRIGGER_TIME_MASK);
-    CCXX_LOG(1, "encoding trigger #%d: id= %d, time= %d", static_cast<int>(i),
-             static_cast<int>(trigger.id), static_cast<int>(trigger.time));
-    writer << word;
-  }
-
-  int64 rest = static_cast<int64>(BODY_LENGTH) - writer.getOffset();
-  CCXX_LOG(1, "skipping the final %d bytes", static_cast<int>(rest));
-  if (rest > 0) writer << Skip(rest);
+  writeHead(writer, length_text);
+  writeTimes(writer, length_text);
+  writeAirWindow(writer);
+  writeFormat(writer);
+  writeEOM(writer);
+  writeHooks(writer);
+  writeAirHours(writer);
+  writeTexts(writer);
+  writeRecordDate(writer);
+  writePlayback(writer);
+  writeTriggers(writer);
 }
 
 void ScottChunk::read(DataReader& reader) {
@@ -389,31 +309,97 @@ void ScottChunk::read(DataReader& reader) {
 
 void ScottChunk::readBody(DataReader& reader) {
   reader >> SetEndianness(ccxx::ENDIAN_LITTLE) >> SetStringPadding(true);
+  uint8 attributes = readHead(reader);
+  readTimes(reader);
+  readAirWindow(reader);
+  readFormat(reader);
+  uint16 eom_length = readEOM(reader);
+  uint32 extended = readHooks(reader, attributes, eom_length);
+  readAirHours(reader, extended);
+  readTexts(reader);
+  readRecordDate(reader);
+  readPlayback(reader, extended);
+  readTriggers(reader, extended);
+}
 
+// Offsets 0 to 51.
+
+void ScottChunk::writeHead(DataWriter& writer, const String& length_text) const {
+  uint8 attributes = ATTR_EXTENDED_VALID;
+  if (length_text.indexOf(':') < 0) attributes |= ATTR_LENGTH_IN_HOURS;
+  if (isVoiceTrack()) attributes |= ATTR_VOICE_TRACK;
+  if (rotator_) attributes |= ATTR_ROTATOR;
+  writer << Skip(1);                                 // 0: 1 byte
+  writer << attributes;                              // 1: 1 byte
+  writer << Skip(2);                                 // 2: 2 bytes
+  writer << SetLength(TITLE_LENGTH) << getTitle();   // 4: 43 bytes
+  writer << SetLength(CART_LENGTH) << getCart();     // 47: 4 bytes
+  writer << Skip(1);                                 // 51: 1 byte
+}
+
+uint8 ScottChunk::readHead(DataReader& reader) {
   uint8 attributes = 0;
-  String title, cart, length_text;
-  uint16 start_seconds = 0, start_hundredths = 0;
-  reader >> Skip(1) >> attributes >> Skip(2);
-  reader >> SetLength(TITLE_LENGTH) >> title >> SetLength(CART_LENGTH) >> cart >> Skip(1);
-  reader >> SetLength(LENGTH_TEXT_LENGTH) >> length_text;
-  reader >> start_seconds >> start_hundredths;
-  uint32 audio_start = uint32{start_seconds} * MS_PER_SECOND + uint32{start_hundredths} * MS_PER_HUNDREDTH;
+  String title, cart;
+  reader >> Skip(1);                                 // 0: 1 byte
+  reader >> attributes;                              // 1: 1 byte
+  reader >> Skip(2);                                 // 2: 2 bytes
+  reader >> SetLength(TITLE_LENGTH) >> title;        // 4: 43 bytes
+  reader >> SetLength(CART_LENGTH) >> cart;          // 47: 4 bytes
+  reader >> Skip(1);                                 // 51: 1 byte
   setTitle(title);
   setCart(cart);
-  setAudioStartTime(audio_start);
-  CCXX_LOG(1, "title: %s, cart: %s, asclen: %s", title.c_str(), cart.c_str(), length_text.c_str());
   setVoiceTrack((attributes & ATTR_VOICE_TRACK) != 0);
   rotator_ = (attributes & ATTR_ROTATOR) != 0;
+  return attributes;
+}
 
-  uint16 length_seconds = 0, length_hundredths = 0;
-  reader >> length_seconds >> length_hundredths;
+// Offsets 52 to 64.
+
+void ScottChunk::writeTimes(DataWriter& writer, const String& length_text) const {
+  uint32 audio_start = getAudioStartTime();
+  uint32 audio_length = getAudioEndTime() - audio_start;
+  writer << SetLength(LENGTH_TEXT_LENGTH) << length_text;                          // 52: 5 bytes
+  writer << static_cast<uint16>(audio_start / MS_PER_SECOND);                     // 57: 2 bytes
+  writer << static_cast<uint16>(audio_start % MS_PER_SECOND / MS_PER_HUNDREDTH);  // 59: 2 bytes
+  writer << static_cast<uint16>(audio_length / MS_PER_SECOND);                    // 61: 2 bytes
+  writer << static_cast<uint16>(audio_length % MS_PER_SECOND / MS_PER_HUNDREDTH); // 63: 2 bytes
+}
+
+void ScottChunk::readTimes(DataReader& reader) {
+  String length_text;
+  uint16 start_seconds = 0, start_hundredths = 0, length_seconds = 0, length_hundredths = 0;
+  reader >> SetLength(LENGTH_TEXT_LENGTH) >> length_text;  // 52: 5 bytes
+  reader >> start_seconds;                                 // 57: 2 bytes
+  reader >> start_hundredths;                              // 59: 2 bytes
+  uint32 audio_start =
+      uint32{start_seconds} * MS_PER_SECOND + uint32{start_hundredths} * MS_PER_HUNDREDTH;
+  setAudioStartTime(audio_start);
+  CCXX_LOG(ccxx::Log::TRACE, "title: %s, cart: %s, asclen: %s", getTitle().c_str(),
+           getCart().c_str(), length_text.c_str());
+  reader >> length_seconds;                                // 61: 2 bytes
+  reader >> length_hundredths;                             // 63: 2 bytes
   setAudioEndTime(audio_start + uint32{length_seconds} * MS_PER_SECOND +
                   uint32{length_hundredths} * MS_PER_HUNDREDTH);
-  CCXX_LOG(1, "audio start time: %d, end time: %d", static_cast<int>(getAudioStartTime()),
-           static_cast<int>(getAudioEndTime()));
+  CCXX_LOG(ccxx::Log::TRACE, "audio start time: %d, end time: %d",
+           static_cast<int>(getAudioStartTime()), static_cast<int>(getAudioEndTime()));
+}
 
+// Offsets 65 to 78.
+
+void ScottChunk::writeAirWindow(DataWriter& writer) const {
+  DateTime air_start = getAirStartDate();
+  DateTime air_end = getAirEndDate();
+  writer << SetLength(DATE_TEXT_LENGTH) << formatDate(air_start);            // 65: 6 bytes
+  writer << SetLength(DATE_TEXT_LENGTH) << formatDate(air_end);              // 71: 6 bytes
+  writer << hourByte(air_start.getHour());                                   // 77: 1 byte
+  writer << (isEndOfDay(air_end) ? uint8{0} : hourByte(air_end.getHour()));  // 78: 1 byte
+}
+
+void ScottChunk::readAirWindow(DataReader& reader) {
   String start_text, end_text;
-  reader >> SetLength(DATE_TEXT_LENGTH) >> start_text >> end_text;
+  uint8 start_hour = 0, end_hour = 0;
+  reader >> SetLength(DATE_TEXT_LENGTH) >> start_text;  // 65: 6 bytes
+  reader >> SetLength(DATE_TEXT_LENGTH) >> end_text;    // 71: 6 bytes
   DateTime air_start;
   if (!parseDate(air_start, start_text)) air_start = DateTime(1900, 1, 1);
   air_start.setTime(ccxx::Time());
@@ -421,8 +407,8 @@ void ScottChunk::readBody(DataReader& reader) {
   if (!parseDate(air_end, end_text)) air_end = DateTime(9999, 12, 31);
   air_end.setTime(ccxx::Time());
 
-  uint8 start_hour = 0, end_hour = 0;
-  reader >> start_hour >> end_hour;
+  reader >> start_hour;                                 // 77: 1 byte
+  reader >> end_hour;                                   // 78: 1 byte
   int hour = storedHour(start_hour);
   air_start.setHour(hour >= 0 ? hour : 0);
   hour = storedHour(end_hour);
@@ -432,123 +418,259 @@ void ScottChunk::readBody(DataReader& reader) {
     air_end.setTime(ccxx::Time(23, 59, 59));
   setAirStartDate(air_start);
   setAirEndDate(air_end);
-  CCXX_LOG(1, "air start date: %d/%d/%d %d:%02d:%02d", air_start.getYear(), air_start.getMonth(),
+  CCXX_LOG(ccxx::Log::TRACE, "air start date: %d/%d/%d %d:%02d:%02d", air_start.getYear(), air_start.getMonth(),
            air_start.getDay(), air_start.getHour(), air_start.getMinute(), air_start.getSecond());
-  CCXX_LOG(1, "air end date: %d/%d/%d %d:%02d:%02d", air_end.getYear(), air_end.getMonth(),
+  CCXX_LOG(ccxx::Log::TRACE, "air end date: %d/%d/%d %d:%02d:%02d", air_end.getYear(), air_end.getMonth(),
            air_end.getDay(), air_end.getHour(), air_end.getMinute(), air_end.getSecond());
+}
 
+// Offsets 79 to 83.
+
+void ScottChunk::writeFormat(DataWriter& writer) const {
+  writer << (isDigitalAudio() ? 'D' : 'A');                          // 79: 1 byte
+  writer << static_cast<uint16>(sample_rate_ / SAMPLE_RATE_UNIT);    // 80: 2 bytes
+  writer << (isStereo() ? 'S' : 'M');                                // 82: 1 byte
+  writer << compression_type_;                                       // 83: 1 byte
+}
+
+void ScottChunk::readFormat(DataReader& reader) {
   char digital = 0, stereo = 0;
   uint16 rate_word = 0;
-  reader >> digital >> rate_word >> stereo >> compression_type_;
+  reader >> digital;            // 79: 1 byte
+  reader >> rate_word;          // 80: 2 bytes
+  reader >> stereo;             // 82: 1 byte
+  reader >> compression_type_;  // 83: 1 byte
   setDigitalAudio(digital == 'D');
   sample_rate_ = static_cast<uint16>(rate_word * SAMPLE_RATE_UNIT);
   setStereo(stereo == 'S');
-  CCXX_LOG(1, "digital? %d, stereo? %d, compression: %d, sampleRate: %d", isDigitalAudio() ? 1 : 0,
+  CCXX_LOG(ccxx::Log::TRACE, "digital? %d, stereo? %d, compression: %d, sampleRate: %d", isDigitalAudio() ? 1 : 0,
            isStereo() ? 1 : 0, static_cast<int>(compression_type_), static_cast<int>(sample_rate_));
+}
 
+// Offsets 84 to 89.
+
+void ScottChunk::writeEOM(DataWriter& writer) const {
+  // The EOM start is stored signed, relative to the audio start, so that an EOM placed before the
+  // audio start still reads back (to the tenth of a second).
+  int64 eom_offset = static_cast<int64>(getEOMStartTime()) - getAudioStartTime();
+  writer << static_cast<int32>(eom_offset / static_cast<int64>(MS_PER_TENTH));  // 84: 4 bytes
+  writer << static_cast<uint16>(getEOMLength() / MS_PER_HUNDREDTH);             // 88: 2 bytes
+}
+
+uint16 ScottChunk::readEOM(DataReader& reader) {
   int32 eom_word = 0;
-  reader >> eom_word;
-  int64 eom_start = static_cast<int64>(eom_word) * MS_PER_TENTH + audio_start;
+  uint16 eom_length = 0;
+  reader >> eom_word;    // 84: 4 bytes
+  int64 eom_start = static_cast<int64>(eom_word) * MS_PER_TENTH + getAudioStartTime();
   setEOMStartTime(static_cast<uint32>(
       std::min<int64>(std::max<int64>(eom_start, 0), std::numeric_limits<uint32>::max())));
-  CCXX_LOG(1, "eomStartTime: %d", static_cast<int>(getEOMStartTime()));
+  CCXX_LOG(ccxx::Log::TRACE, "eomStartTime: %d", static_cast<int>(getEOMStartTime()));
+  reader >> eom_length;  // 88: 2 bytes
+  return eom_length;
+}
 
-  uint16 eom_length = 0;
+// Offsets 90 to 137.
+
+void ScottChunk::writeHooks(DataWriter& writer) const {
+  bool hooks_valid = hook_start_time_ >= 0 && hook_eom_time_ >= 0 && hook_end_time_ >= 0;
+  uint32 extended = EXT_TRIGGERS_PRESENT;
+  if (isAirHoursValid()) extended |= EXT_AIR_HOURS_VALID;
+  if (isSqueezeLengthSet()) extended |= EXT_SQUEEZE_VALID;
+  if (isInternetPlayAllowed()) extended |= EXT_INTERNET_PLAY;
+  if (hooks_valid) extended |= EXT_HOOKS_VALID;
+  // The hook start is stored as is; hook EOM and hook end are stored as distances from the hook
+  // start, which is how the reader (and files from automation systems) take them.
+  int32 hook_start = std::max<int32>(hook_start_time_, 0);
+  int32 hook_eom = hook_eom_time_ >= 0 ? std::max<int32>(hook_eom_time_ - hook_start, 0) : 0;
+  int32 hook_end = hook_end_time_ >= 0 ? std::max<int32>(hook_end_time_ - hook_start, 0) : 0;
+  writer << extended;                                                   // 90: 4 bytes
+  writer << hook_start;                                                 // 94: 4 bytes
+  writer << hook_eom;                                                   // 98: 4 bytes
+  writer << hook_end;                                                   // 102: 4 bytes
+  writer << Skip(HOOK_RESERVED_LENGTH);                                 // 106: 16 bytes
+  writer << SetLength(RESERVED_TEXT_LENGTH) << String::empty;           // 122: 16 bytes
+}
+
+uint32 ScottChunk::readHooks(DataReader& reader, uint8 attributes, uint16 eom_length) {
   uint32 extended = 0;
-  int32 hook_words[3] = {0, 0, 0};
-  reader >> eom_length >> extended >> hook_words[0];
-  CCXX_LOG(1, "eomlen: %d, attrib2 flags: %08X", static_cast<int>(eom_length),
+  int32 hook_start = 0, hook_eom = 0, hook_end = 0;
+  reader >> extended;                                                   // 90: 4 bytes
+  reader >> hook_start;                                                 // 94: 4 bytes
+  reader >> hook_eom;                                                   // 98: 4 bytes
+  reader >> hook_end;                                                   // 102: 4 bytes
+  reader >> Skip(HOOK_RESERVED_LENGTH);                                 // 106: 16 bytes
+  reader >> Skip(RESERVED_TEXT_LENGTH);                                 // 122: 16 bytes
+  CCXX_LOG(ccxx::Log::TRACE, "eomlen: %d, attrib2 flags: %08X", static_cast<int>(eom_length),
            static_cast<unsigned>(extended));
   if ((attributes & ATTR_EXTENDED_VALID) == 0) extended = 0;
   setInternetPlayAllowed((extended & EXT_INTERNET_PLAY) != 0);
-
-  reader >> hook_words[1] >> hook_words[2];
   if ((extended & EXT_HOOKS_VALID) != 0) {
-    hook_start_time_ = std::max<int32>(hook_words[0], 0);
-    hook_eom_time_ = addClamped(hook_start_time_, std::max<int32>(hook_words[1], 0));
-    hook_end_time_ = addClamped(hook_start_time_, std::max<int32>(hook_words[2], 0));
+    hook_start_time_ = std::max<int32>(hook_start, 0);
+    hook_eom_time_ = addClamped(hook_start_time_, std::max<int32>(hook_eom, 0));
+    hook_end_time_ = addClamped(hook_start_time_, std::max<int32>(hook_end, 0));
   } else {
     hook_start_time_ = hook_eom_time_ = hook_end_time_ = -1;
   }
-  CCXX_LOG(1, "flags2: %08X, hookStartTime: %d, hookEOMTime: %d, hookEndTime: %d",
+  CCXX_LOG(ccxx::Log::TRACE, "flags2: %08X, hookStartTime: %d, hookEOMTime: %d, hookEndTime: %d",
            static_cast<unsigned>(extended), static_cast<int>(hook_start_time_),
            static_cast<int>(hook_eom_time_), static_cast<int>(hook_end_time_));
+  return extended;
+}
 
-  reader >> Skip(HOOK_RESERVED_LENGTH + RESERVED_TEXT_LENGTH);
+// Offsets 138 to 158.
+
+void ScottChunk::writeAirHours(DataWriter& writer) const {
+  if (isAirHoursValid()) {
+    unsigned char hours[AIR_HOUR_BYTES];
+    encodeBitSet(valid_air_hours_, hours, AIR_HOUR_BYTES);
+    writer.write(hours, AIR_HOUR_BYTES);  // 138: 21 bytes
+  } else {
+    writer << Skip(AIR_HOUR_BYTES);       // 138: 21 bytes
+  }
+}
+
+void ScottChunk::readAirHours(DataReader& reader, uint32 extended) {
   unsigned char hours[AIR_HOUR_BYTES];
-  reader.read(hours, AIR_HOUR_BYTES);
-  bool hours_valid =
-      (attributes & ATTR_EXTENDED_VALID) != 0 && (extended & EXT_AIR_HOURS_VALID) != 0;
+  reader.read(hours, AIR_HOUR_BYTES);  // 138: 21 bytes
+  // extended is 0 unless the attributes byte marks it valid.
+  bool hours_valid = (extended & EXT_AIR_HOURS_VALID) != 0;
   if (hours_valid) decodeBitSet(valid_air_hours_, hours, AIR_HOUR_BYTES);
   setAirHoursValid(hours_valid);
+}
 
+// Offsets 159 to 342.
+
+void ScottChunk::writeTexts(DataWriter& writer) const {
+  uint32 intro_seconds = std::min(
+      forwardDistance(getAudioStartTime(), getIntroEndTime()) / MS_PER_SECOND, MAX_INTRO_SECONDS);
+  String intro_text = ccxx::formatString("%02u", static_cast<unsigned>(intro_seconds));
+  writer << Skip(PRE_ARTIST_RESERVED_LENGTH);                    // 159: 108 bytes
+  writer << SetLength(ARTIST_LENGTH) << getArtist();             // 267: 34 bytes
+  writer << SetLength(TRIVIA_LENGTH) << trivia_;                 // 301: 34 bytes
+  writer << SetLength(INTRO_LENGTH) << intro_text;               // 335: 2 bytes
+  writer << (isPrintable(ending_type_) ? ending_type_ : ' ');     // 337: 1 byte
+  writer << SetLength(YEAR_LENGTH) << year_;                     // 338: 4 bytes
+  writer << Skip(1);                                             // 342: 1 byte
+}
+
+void ScottChunk::readTexts(DataReader& reader) {
   String artist, intro_text;
-  reader >> Skip(PRE_ARTIST_RESERVED_LENGTH);
-  reader >> SetLength(ARTIST_LENGTH) >> artist >> SetLength(TRIVIA_LENGTH) >> trivia_;
+  reader >> Skip(PRE_ARTIST_RESERVED_LENGTH);                    // 159: 108 bytes
+  reader >> SetLength(ARTIST_LENGTH) >> artist;                  // 267: 34 bytes
+  reader >> SetLength(TRIVIA_LENGTH) >> trivia_;                 // 301: 34 bytes
   setArtist(artist);
-  CCXX_LOG(1, "artist: %s, trivia: %s", artist.c_str(), trivia_.c_str());
-  reader >> SetLength(INTRO_LENGTH) >> intro_text;
+  CCXX_LOG(ccxx::Log::TRACE, "artist: %s, trivia: %s", artist.c_str(), trivia_.c_str());
+  reader >> SetLength(INTRO_LENGTH) >> intro_text;               // 335: 2 bytes
   int intro_seconds = std::max(intro_text.toInt(), 0);
   setIntroEndTime(
-      multiplyClamped(static_cast<uint32>(intro_seconds), MS_PER_SECOND) + audio_start);
-  reader >> ending_type_;
+      multiplyClamped(static_cast<uint32>(intro_seconds), MS_PER_SECOND) + getAudioStartTime());
+  reader >> ending_type_;                                        // 337: 1 byte
   if (!isPrintable(ending_type_)) ending_type_ = ' ';
-  reader >> SetLength(YEAR_LENGTH) >> year_;
-  CCXX_LOG(1, "introEndTime: %d, ending type: [%c], year: %s", static_cast<int>(getIntroEndTime()),
+  reader >> SetLength(YEAR_LENGTH) >> year_;                     // 338: 4 bytes
+  CCXX_LOG(ccxx::Log::TRACE, "introEndTime: %d, ending type: [%c], year: %s", static_cast<int>(getIntroEndTime()),
            ending_type_, year_.c_str());
+  reader >> Skip(1);                                             // 342: 1 byte
+}
 
+// Offsets 343 to 349.
+
+void ScottChunk::writeRecordDate(DataWriter& writer) const {
+  writer << hourByte(record_date_.getHour());                         // 343: 1 byte
+  writer << SetLength(DATE_TEXT_LENGTH) << formatDate(record_date_);  // 344: 6 bytes
+}
+
+void ScottChunk::readRecordDate(DataReader& reader) {
   uint8 record_hour = 0;
   String record_text;
-  reader >> Skip(1) >> record_hour >> SetLength(DATE_TEXT_LENGTH) >> record_text;
+  reader >> record_hour;                                 // 343: 1 byte
+  reader >> SetLength(DATE_TEXT_LENGTH) >> record_text;  // 344: 6 bytes
   DateTime record;
   if (!parseDate(record, record_text)) record = DateTime(1900, 1, 1);
   record.setTime(ccxx::Time());
-  hour = storedHour(record_hour);
+  int hour = storedHour(record_hour);
   if (hour >= 0) record.setHour(hour);
   record_date_ = record;
-  CCXX_LOG(1, "record date: %d/%d/%d %d:%02d:%02d", record.getYear(), record.getMonth(),
+  CCXX_LOG(ccxx::Log::TRACE, "record date: %d/%d/%d %d:%02d:%02d", record.getYear(), record.getMonth(),
            record.getDay(), record.getHour(), record.getMinute(), record.getSecond());
+}
 
+// Offsets 350 to 374.
+
+void ScottChunk::writePlayback(DataWriter& writer) const {
+  uint32 chop_word = isChopSizeSet() ? (CHOP_SET | (chop_size_ / MS_PER_HUNDREDTH)) : 0;
+  // The bit rate field holds kbit/s, and so does the in-memory value: no conversion either way.
+  writer << mpeg_bit_rate_;                                           // 350: 2 bytes
+  writer << static_cast<uint16>(WORD_SET + pitch_);                   // 352: 2 bytes
+  writer << RESERVED_WORD;                                            // 354: 2 bytes
+  writer << Skip(PRE_PLAY_LEVEL_RESERVED_LENGTH);                     // 356: 5 bytes
+  writer << encodePlayLevel();                                        // 361: 2 bytes
+  writer << chop_word;                                                // 363: 4 bytes
+  writer << Skip(PRE_SQUEEZE_RESERVED_LENGTH);                        // 367: 4 bytes
+  writer << static_cast<uint32>(squeeze_length_ / MS_PER_HUNDREDTH);  // 371: 4 bytes
+}
+
+void ScottChunk::readPlayback(DataReader& reader, uint32 extended) {
   uint16 pitch_word = 0, reserved_word = 0, play_level_word = 0;
-  reader >> mpeg_bit_rate_ >> pitch_word >> reserved_word >> Skip(PRE_PLAY_LEVEL_RESERVED_LENGTH);
-  reader >> play_level_word;
+  uint32 chop_word = 0, squeeze_word = 0;
+  reader >> mpeg_bit_rate_;                        // 350: 2 bytes
+  reader >> pitch_word;                            // 352: 2 bytes
+  reader >> reserved_word;                         // 354: 2 bytes
+  reader >> Skip(PRE_PLAY_LEVEL_RESERVED_LENGTH);  // 356: 5 bytes
+  reader >> play_level_word;                       // 361: 2 bytes
+  reader >> chop_word;                             // 363: 4 bytes
+  reader >> Skip(PRE_SQUEEZE_RESERVED_LENGTH);     // 367: 4 bytes
+  reader >> squeeze_word;                          // 371: 4 bytes
   pitch_ = (pitch_word & WORD_SET) != 0 ? static_cast<uint16>(pitch_word & PITCH_MASK) : 0;
   decodePlayLevel(reserved_word, play_level_word);
-
-  uint32 chop_word = 0, squeeze_word = 0;
-  reader >> chop_word >> Skip(PRE_SQUEEZE_RESERVED_LENGTH) >> squeeze_word;
   bool chop_set = (chop_word & CHOP_SET) != 0;
   chop_size_ = chop_set ? multiplyClamped(chop_word & CHOP_MASK, MS_PER_HUNDREDTH) : 0;
   setFlag(FLAG_CHOP_SIZE_SET, chop_set);
   bool squeeze_set = (extended & EXT_SQUEEZE_VALID) != 0;
   squeeze_length_ = squeeze_set ? multiplyClamped(squeeze_word, MS_PER_HUNDREDTH) : 0;
   setFlag(FLAG_SQUEEZE_LENGTH_SET, squeeze_set);
-  CCXX_LOG(1, "mpegBitRate: %d, pitch: %d, playLevel: %d, chopSize: %d, squeezeLength: %d",
+  CCXX_LOG(ccxx::Log::TRACE, "mpegBitRate: %d, pitch: %d, playLevel: %d, chopSize: %d, squeezeLength: %d",
            static_cast<int>(mpeg_bit_rate_), static_cast<int>(pitch_),
            static_cast<int>(play_level_), static_cast<int>(chop_size_),
            static_cast<int>(squeeze_length_));
+}
 
+// Offsets 375 to 423: four trigger words, then reserved bytes up to the end of the record.
+
+void ScottChunk::writeTriggers(DataWriter& writer) const {
+  for (unsigned i = 0; i < MAX_TRIGGERS; ++i) {
+    const ScottTrigger& trigger = triggers_[i];
+    uint32 word = (static_cast<uint32>(trigger.id) << TRIGGER_ID_SHIFT) |
+                  ((trigger.time / MS_PER_TENTH) & TRIGGER_TIME_MASK);
+    CCXX_LOG(ccxx::Log::TRACE, "encoding trigger #%d: id= %d, time= %d", static_cast<int>(i),
+             static_cast<int>(trigger.id), static_cast<int>(trigger.time));
+    writer << word;  // 375 + 4 i: 4 bytes
+  }
+  int64 rest = static_cast<int64>(BODY_LENGTH) - writer.getOffset();
+  CCXX_LOG(ccxx::Log::TRACE, "skipping the final %d bytes", static_cast<int>(rest));
+  if (rest > 0) writer << Skip(rest);  // 391: 33 bytes
+}
+
+void ScottChunk::readTriggers(DataReader& reader, uint32 extended) {
   if ((extended & EXT_TRIGGERS_PRESENT) != 0) {
     for (unsigned i = 0; i < MAX_TRIGGERS; ++i) {
       uint32 word = 0;
-      reader >> word;
+      reader >> word;  // 375 + 4 i: 4 bytes
       if (word != 0) {
         triggers_[i].id = static_cast<uint8>(word >> TRIGGER_ID_SHIFT);
         triggers_[i].time = (word & TRIGGER_TIME_MASK) * MS_PER_TENTH;
-        CCXX_LOG(1, "trigger #%d: id=%d, time=%d", static_cast<int>(i),
+        CCXX_LOG(ccxx::Log::TRACE, "trigger #%d: id=%d, time=%d", static_cast<int>(i),
                  static_cast<int>(triggers_[i].id), static_cast<int>(triggers_[i].time));
       } else {
         clearTrigger(i);
       }
     }
   } else {
-    reader >> Skip(MAX_TRIGGERS * 4);
-    CCXX_LOG(1, "(no triggers set)");
+    reader >> Skip(MAX_TRIGGERS * 4);  // 375: 16 bytes
+    CCXX_LOG(ccxx::Log::TRACE, "(no triggers set)");
   }
-
   int64 consumed = reader.getOffset();
   if (consumed < static_cast<int64>(BODY_LENGTH))
-    reader >> Skip(static_cast<int64>(BODY_LENGTH) - consumed);
+    reader >> Skip(static_cast<int64>(BODY_LENGTH) - consumed);  // 391: 33 bytes
 }
 
 void ScottChunk::dump(std::ostream& os, unsigned indent) const {

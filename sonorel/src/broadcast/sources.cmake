@@ -7,3 +7,5 @@ list(APPEND SUB_SOURCES
   scott_chunk.cpp
 )
 list(APPEND SUB_SOURCES waveform_chunk.cpp)
+# Registers the chunk kinds above with the chunk factory when the library loads.
+list(APPEND SUB_SOURCES broadcast_chunk_kinds.cpp)

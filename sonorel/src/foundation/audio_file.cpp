@@ -74,7 +74,7 @@ AudioFile::~AudioFile() {
   try {
     flush();
   } catch (const IOException& e) {
-    CCXX_LOG(1, "Exception when flushing file: %s", e.what());
+    CCXX_LOG(ccxx::Log::TRACE, "Exception when flushing file: %s", e.what());
   } catch (...) {
   }
   try {
@@ -188,12 +188,12 @@ size_t AudioFile::decodePCM16(AudioDecoder& decoder, int16* dest, size_t count) 
     dest += n;
     count -= n;
     if (!more) {
-      CCXX_LOG(1, "decoder needs more data");
+      CCXX_LOG(ccxx::Log::TRACE, "decoder needs more data");
       if (refill_needed_) {
         internal_buffer_.clear();
         size_t got = readRawData(internal_buffer_);
         if (got == 0) break;
-        CCXX_LOG(1, "read %d bytes from file", static_cast<int>(got));
+        CCXX_LOG(ccxx::Log::TRACE, "read %d bytes from file", static_cast<int>(got));
         internal_buffer_.flip();
         refill_needed_ = false;
       }
@@ -250,7 +250,7 @@ size_t AudioFile::writeAudioData(ccxx::ShortBuffer& buffer) {
 void AudioFile::writeInternalBuffer() {
   internal_buffer_.flip();
   size_t n = writeRawData(internal_buffer_);
-  CCXX_LOG(1, "wrote %d bytes to file", static_cast<int>(n));
+  CCXX_LOG(ccxx::Log::TRACE, "wrote %d bytes to file", static_cast<int>(n));
   internal_buffer_.clear();
 }
 
@@ -261,7 +261,7 @@ size_t AudioFile::encodePCM16(AudioEncoder& encoder, const int16* src, size_t co
     bool more = encoder.out(internal_buffer_);
     if (internal_buffer_.getRemaining() == 0) writeInternalBuffer();
     if (!more) {
-      CCXX_LOG(1, "encoder needs more data");
+      CCXX_LOG(ccxx::Log::TRACE, "encoder needs more data");
       ccxx::uint32 offer = static_cast<ccxx::uint32>(
           std::min<size_t>(count, UINT32_MAX / BYTES_PER_SAMPLE) * BYTES_PER_SAMPLE);
       ccxx::uint32 consumed = 0;
@@ -291,6 +291,8 @@ void AudioFile::writeAudioDataFinal() {
     writeStreamHeader(*encoder_);
   }
   getWriter().flush();
+  // The writing phase ends here, however the headers' completion goes: it is never done twice.
+  audio_io_initiated_ = false;
   finishWriteAudioData();
   getWriter().flush();
 }

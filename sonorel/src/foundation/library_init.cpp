@@ -14,7 +14,7 @@ class LibraryInit {
   LibraryInit() {
     int rc = mpg123_init();
     if (rc != MPG123_OK) {
-      CCXX_LOG(8, "mpg123_init failed: %s", mpg123_plain_strerror(rc));
+      CCXX_LOG(ccxx::Log::ERROR, "mpg123_init failed: %s", mpg123_plain_strerror(rc));
     }
   }
   ~LibraryInit() { mpg123_exit(); }

@@ -58,7 +58,7 @@ bool MPEG1AudioDecoder::out(ccxx::uint8* dest, ccxx::uint32 size, ccxx::uint32* 
   while (size > 0) {
     size_t done = 0;
     int rc = mpg123_read(asHandle(handle_), dest, size, &done);
-    CCXX_LOG(1, "decoded %d bytes", static_cast<int>(done));
+    CCXX_LOG(ccxx::Log::TRACE, "decoded %d bytes", static_cast<int>(done));
     // mpg123 never reports more than it was offered; the clamp keeps a surprise from overrunning.
     auto taken = static_cast<ccxx::uint32>(done < size ? done : size);
     switch (rc) {
@@ -125,7 +125,7 @@ ccxx::int64 MPEG1AudioDecoder::seek(ccxx::uint32 sample) {
 bool MPEG1AudioDecoder::scan(ccxx::Buffer<ccxx::uint8>& buffer) {
   requireOpen();
   auto size = static_cast<ccxx::uint32>(buffer.getRemaining());
-  CCXX_LOG(1, "mpg123_decode %d bytes", static_cast<int>(size));
+  CCXX_LOG(ccxx::Log::TRACE, "mpg123_decode %d bytes", static_cast<int>(size));
   size_t done = 0;
   int rc = mpg123_decode(asHandle(handle_), buffer.getPointer(), size, nullptr, 0, &done);
   if (rc == MPG123_NEW_FORMAT) {

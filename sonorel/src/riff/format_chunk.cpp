@@ -209,7 +209,7 @@ void FormatChunk::read(ccxx::DataReader& reader) {
   bits_per_sample_ = bits_per_sample;
   extension_ = std::move(extension);
 
-  CCXX_LOG(1,
+  CCXX_LOG(ccxx::Log::TRACE,
            "formatTag: %d, channels: %d, samplesPerSec: %d, avgBytesPerSec: %d, blockAlign: %d, "
            "bitsPerSample: %d, ext_size: %d",
            static_cast<int>(format_tag_), static_cast<int>(channels_),

@@ -12,7 +12,7 @@ ListChunk::~ListChunk() = default;
 
 void ListChunk::read(ccxx::DataReader& reader) {
   list_type_ = readTypeCode(reader);
-  CCXX_LOG(1, "LIST type: %s", list_type_.c_str());
+  CCXX_LOG(ccxx::Log::TRACE, "LIST type: %s", list_type_.c_str());
 }
 
 void ListChunk::write(ccxx::DataWriter& writer) { writeTypeCode(writer, list_type_); }

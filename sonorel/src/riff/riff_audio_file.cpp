@@ -4,15 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
-#include "sonorel/broadcast/av10_chunk.h"
-#include "sonorel/broadcast/bwf_extension_chunk.h"
-#include "sonorel/broadcast/cart_chunk.h"
-#include "sonorel/broadcast/scott_chunk.h"
+#include "sonorel/riff/chunk_factory.h"
 #include "sonorel/riff/data_chunk.h"
 #include "sonorel/riff/fact_chunk.h"
 #include "sonorel/riff/format_chunk.h"
@@ -21,7 +17,6 @@
 #include "sonorel/riff/mpeg1_layer3_format_extension.h"
 #include "sonorel/riff/opaque_chunk.h"
 #include "sonorel/riff/riff_chunk.h"
-#include "sonorel/broadcast/waveform_chunk.h"
 
 namespace sonorel {
 
@@ -77,7 +72,30 @@ RIFFAudioFile::RIFFAudioFile(ccxx::File* file) : AudioFile(file) { init(); }
 
 RIFFAudioFile::RIFFAudioFile(const String& path) : AudioFile(path) { init(); }
 
-RIFFAudioFile::~RIFFAudioFile() = default;
+RIFFAudioFile::~RIFFAudioFile() {
+  try {
+    completeWriting();
+  } catch (const std::exception& e) {
+    CCXX_LOG(ccxx::Log::ERROR, "file left incomplete: %s", e.what());
+  } catch (...) {
+    CCXX_LOG(ccxx::Log::ERROR, "file left incomplete");
+  }
+}
+
+void RIFFAudioFile::completeWriting() {
+  if (!getFile().isOpen() || !getFile().isWritable()) return;
+  if (isAudioIOInitiated()) {
+    writeAudioDataFinal();
+    return;
+  }
+  if (in_chunk_data_) writeChunkDataFinal();
+  while (chunk_depth_ != 0) writeChunkFinal();
+}
+
+void RIFFAudioFile::close() {
+  completeWriting();
+  AudioFile::close();
+}
 
 void RIFFAudioFile::init() {
   current_chunk_type_ = String("");
@@ -112,21 +130,10 @@ void RIFFAudioFile::rewind() {
 }
 
 ChunkPtr RIFFAudioFile::makeChunk(const String& type, uint32 length) {
-  // Compared as four raw bytes, exactly and case-sensitively, in the order of the table. One
-  // allocation a chunk: the object and its count together.
-  auto is = [&type](const char* id) {
-    return type.length() == Chunk::TYPE_LENGTH && std::memcmp(type.data(), id, Chunk::TYPE_LENGTH) == 0;
-  };
-  if (is(AV10Chunk::TYPE_ID)) return ccxx::makeShared<AV10Chunk>(length);
-  if (is(BWFExtensionChunk::TYPE_ID)) return ccxx::makeShared<BWFExtensionChunk>(length);
-  if (is(CartChunk::TYPE_ID)) return ccxx::makeShared<CartChunk>(length);
-  if (is(DataChunk::TYPE_ID)) return ccxx::makeShared<DataChunk>(length);
-  if (is(FactChunk::TYPE_ID)) return ccxx::makeShared<FactChunk>(length);
-  if (is(FormatChunk::TYPE_ID)) return ccxx::makeShared<FormatChunk>(length);
-  if (is(ListChunk::TYPE_ID)) return ccxx::makeShared<ListChunk>(length);
-  if (is(RIFFChunk::TYPE_ID)) return ccxx::makeShared<RIFFChunk>(length);
-  if (is(ScottChunk::TYPE_ID)) return ccxx::makeShared<ScottChunk>(length);
-  if (is(WaveformChunk::TYPE_ID)) return ccxx::makeShared<WaveformChunk>(length);
+  // The kinds are registered with the chunk factory by the layers that own them (riff's own, the
+  // broadcast chunks), so that this layer names none of the layers above it.
+  ChunkPtr chunk = ChunkFactory::global().make(type, length);
+  if (chunk) return chunk;
   return ccxx::makeShared<OpaqueChunk>(type, length);
 }
 
@@ -152,10 +159,10 @@ void RIFFAudioFile::closeOpenChunk() {
 
 String RIFFAudioFile::readChunkHeader() {
   ccxx::StreamDataReader& reader = getReader();
-  CCXX_LOG(1, "readChunkHeader()");
-  CCXX_LOG(1, "remaining: %I64d", getRemainingData());
+  CCXX_LOG(ccxx::Log::TRACE, "readChunkHeader()");
+  CCXX_LOG(ccxx::Log::TRACE, "remaining: %lld", static_cast<long long>(getRemainingData()));
   if (chunk_open_) {
-    CCXX_LOG(1, "readChunkHeader() is skipping");
+    CCXX_LOG(ccxx::Log::TRACE, "readChunkHeader() is skipping");
     closeOpenChunk();
   }
   current_chunk_type_ = String("");
@@ -166,7 +173,7 @@ String RIFFAudioFile::readChunkHeader() {
   int64 remaining = getRemainingData();
   if (remaining == 0) return current_chunk_type_;
   if (remaining < 0) {
-    CCXX_LOG(4, "Malformed header, reading probably will be stopped");
+    CCXX_LOG(ccxx::Log::WARNING, "Malformed header, reading probably will be stopped");
     chunk_depth_ = 0;
     level_ends_.clear();
     return current_chunk_type_;
@@ -176,7 +183,8 @@ String RIFFAudioFile::readChunkHeader() {
   if (remaining == 0) return current_chunk_type_;
   // A few stray bytes cannot hold a header: the level ends here rather than failing the walk.
   if (remaining < static_cast<int64>(Chunk::HEADER_LENGTH)) {
-    CCXX_LOG(4, "%I64d trailing bytes too short for a chunk header", remaining);
+    CCXX_LOG(ccxx::Log::WARNING, "%lld trailing bytes too short for a chunk header",
+             static_cast<long long>(remaining));
     return current_chunk_type_;
   }
 
@@ -196,7 +204,7 @@ String RIFFAudioFile::readChunkHeader() {
     try {
       reader >> ccxx::SetLimit(padded);
     } catch (const IOException& e) {
-      CCXX_LOG(8, "%s. Might be legacy file missing pad byte.", e.what());
+      CCXX_LOG(ccxx::Log::ERROR, "%s. Might be legacy file missing pad byte.", e.what());
     }
   }
   chunk_open_ = true;
@@ -241,7 +249,8 @@ void RIFFAudioFile::skipZeroPadding() {
   if (run == 0) return;
   zero_padding_offset_ = start;
   zero_padding_length_ = run;
-  CCXX_LOG(ccxx::Log::TRACE, "skipped %I64d zero bytes at offset %I64d", run, start);
+  CCXX_LOG(ccxx::Log::TRACE, "skipped %lld zero bytes at offset %lld",
+           static_cast<long long>(run), static_cast<long long>(start));
 }
 
 ChunkPtr RIFFAudioFile::readChunk() {
@@ -259,7 +268,7 @@ ChunkPtr RIFFAudioFile::readChunk() {
     throw IOException("chunks nested deeper than " + std::to_string(MAX_CHUNK_DEPTH) + " levels");
   }
   if (!empty_context_) chunk->read(reader);
-  CCXX_LOG(1, "chunk has binary data? %d, is container? %d", chunk->hasBinaryData() ? 1 : 0,
+  CCXX_LOG(ccxx::Log::TRACE, "chunk has binary data? %d, is container? %d", chunk->hasBinaryData() ? 1 : 0,
            chunk->isContainer() ? 1 : 0);
 
   if (chunk->hasBinaryData()) {
@@ -268,20 +277,21 @@ ChunkPtr RIFFAudioFile::readChunk() {
   } else if (!chunk->isContainer()) {
     int64 residual = getRemainingData();
     if (residual > 0) {
-      CCXX_LOG(1, "skipping %d bytes of residual data", static_cast<int>(residual));
+      CCXX_LOG(ccxx::Log::TRACE, "skipping %d bytes of residual data", static_cast<int>(residual));
       reader.skip(residual);
     }
     reader.popContext();
     chunk_open_ = false;
     empty_context_ = false;
   }
-  CCXX_LOG(1, "remaining is now: %lld", static_cast<long long>(getRemainingData()));
+  CCXX_LOG(ccxx::Log::TRACE, "remaining is now: %lld", static_cast<long long>(getRemainingData()));
 
   if (chunk->isContainer()) {
     // The container's own context, limited to its body, becomes the level of its sub-chunks.
     chunk_open_ = false;
     ++chunk_depth_;
-    level_ends_.push_back(current_chunk_offset_ + static_cast<int64>(Chunk::HEADER_LENGTH) + length);
+    level_ends_.push_back(current_chunk_offset_ + static_cast<int64>(Chunk::HEADER_LENGTH) +
+                          length);
   }
   return chunk;
 }
@@ -311,7 +321,7 @@ void RIFFAudioFile::startReadAudioData(AudioFormat& format) {
   for (;;) {
     String type = readChunkHeader();
     if (type.isEmpty()) break;
-    CCXX_LOG(1, "read header: %s", type.c_str());
+    CCXX_LOG(ccxx::Log::TRACE, "read header: %s", type.c_str());
     if (type == RIFFChunk::TYPE_ID) {
       readChunk();
     } else if (type == FormatChunk::TYPE_ID) {
@@ -322,7 +332,7 @@ void RIFFAudioFile::startReadAudioData(AudioFormat& format) {
       format.setChannels(fmt->getChannels());
       format.setBitsPerSample(fmt->getBitsPerSample());
       format.setSampleRate(fmt->getSamplesPerSec());
-      CCXX_LOG(1, "fmt chunk has encoding: %d", static_cast<int>(format.getEncoding()));
+      CCXX_LOG(ccxx::Log::TRACE, "fmt chunk has encoding: %d", static_cast<int>(format.getEncoding()));
     } else if (type == DataChunk::TYPE_ID) {
       readChunk();
       found_data = true;
@@ -388,11 +398,12 @@ void RIFFAudioFile::writeRawBytes(const uint8* src, size_t size) {
 
 void RIFFAudioFile::updateChunkLength() {
   ccxx::StreamDataWriter& writer = getWriter();
-  CCXX_LOG(1, "updateChunkLength; context depth is %d", static_cast<int>(writer.getContextDepth()));
+  CCXX_LOG(ccxx::Log::TRACE, "updateChunkLength; context depth is %d", static_cast<int>(writer.getContextDepth()));
   int64 end = writer.getOffset();
   int64 length = end - static_cast<int64>(Chunk::HEADER_LENGTH);
-  CCXX_LOG(1, "end_offset: %I64d, length: %d", end, static_cast<int>(length));
-  CCXX_LOG(1, "limit: %I64d", writer.getLimit());
+  CCXX_LOG(ccxx::Log::TRACE, "end_offset: %lld, length: %d", static_cast<long long>(end),
+           static_cast<int>(length));
+  CCXX_LOG(ccxx::Log::TRACE, "limit: %lld", static_cast<long long>(writer.getLimit()));
   if (length < 0 || length > static_cast<int64>(UINT32_MAX))
     throw IOException("chunk too long for a RIFF length field");
   writer.setOffset(LENGTH_FIELD_OFFSET);
@@ -408,12 +419,12 @@ size_t RIFFAudioFile::writeChunkData(const uint8* src, size_t size) {
 
 void RIFFAudioFile::writeChunkDataFinal() {
   requireWritable();
-  CCXX_LOG(1, "writeDataFinal()");
+  CCXX_LOG(ccxx::Log::TRACE, "writeDataFinal()");
   if (in_chunk_data_) {
     ccxx::StreamDataWriter& writer = getWriter();
     updateChunkLength();
     writer.popContext();
-    CCXX_LOG(1, "writeDataFinal() popped context; depth is now %d",
+    CCXX_LOG(ccxx::Log::TRACE, "writeDataFinal() popped context; depth is now %d",
              static_cast<int>(writer.getContextDepth()));
     // The pad byte lies outside the chunk (its length stays exact) but keeps the next chunk on
     // an even offset.
@@ -425,8 +436,8 @@ void RIFFAudioFile::writeChunkDataFinal() {
 void RIFFAudioFile::writeChunkFinal() {
   requireWritable();
   ccxx::StreamDataWriter& writer = getWriter();
-  CCXX_LOG(1, "writeChunkFinal; depth is %d", static_cast<int>(chunk_depth_));
-  CCXX_LOG(1, "current offset is: %I64d", writer.getOffset());
+  CCXX_LOG(ccxx::Log::TRACE, "writeChunkFinal; depth is %d", static_cast<int>(chunk_depth_));
+  CCXX_LOG(ccxx::Log::TRACE, "current offset is: %lld", static_cast<long long>(writer.getOffset()));
   if (in_chunk_data_) writeChunkDataFinal();
   if (writer.getOffset() % PAD_BOUNDARY != 0) writer << ccxx::Skip(1);
   if (chunk_depth_ != 0) {

@@ -12,7 +12,7 @@ RIFFChunk::~RIFFChunk() = default;
 
 void RIFFChunk::read(ccxx::DataReader& reader) {
   riff_type_ = readTypeCode(reader);
-  CCXX_LOG(1, "RIFF type: %s", riff_type_.c_str());
+  CCXX_LOG(ccxx::Log::TRACE, "RIFF type: %s", riff_type_.c_str());
 }
 
 void RIFFChunk::write(ccxx::DataWriter& writer) { writeTypeCode(writer, riff_type_); }

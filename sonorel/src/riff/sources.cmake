@@ -14,6 +14,7 @@ list(APPEND SUB_SOURCES
   mpeg1_layer3_format_extension.cpp
   extensible_format_extension.cpp
   format_chunk.cpp
+  chunk_factory.cpp
 )
 list(APPEND SUB_SOURCES
   riff_audio_file.cpp

@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers shared by the broadcast chunk tests: write a body into bytes, read a body back the way
-// the file reader does, check that a reader stays inside its chunk, and capture log lines.
+// the file reader does, check that a reader stays inside its chunk, and capture log lines (byte
+// builders from support/bytes.h).
 
 #include <cstddef>
 #include <string>
@@ -10,24 +11,18 @@
 #include "ccxx/byte_buffer_data_reader.h"
 #include "ccxx/byte_buffer_data_writer.h"
 #include "sonorel/riff/chunk.h"
+#include "support/bytes.h"
 #include "support/log_capture.h"
 
 namespace broadcast_test {
 
-using Bytes = std::vector<ccxx::uint8>;
-
-inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+using test_support::append;
+using test_support::Bytes;
+using test_support::bytesOf;
+using test_support::le16;
+using test_support::le32;
 
 inline Bytes zeros(size_t n) { return Bytes(n, 0); }
-
-inline Bytes le16(ccxx::uint16 v) {
-  return {static_cast<ccxx::uint8>(v), static_cast<ccxx::uint8>(v >> 8)};
-}
-
-inline Bytes le32(ccxx::uint32 v) {
-  return {static_cast<ccxx::uint8>(v), static_cast<ccxx::uint8>(v >> 8),
-          static_cast<ccxx::uint8>(v >> 16), static_cast<ccxx::uint8>(v >> 24)};
-}
 
 // A text field of the given width, filled with the given byte.
 inline Bytes field(const std::string& text, size_t width, ccxx::uint8 fill) {
@@ -35,8 +30,6 @@ inline Bytes field(const std::string& text, size_t width, ccxx::uint8 fill) {
   for (size_t i = 0; i < text.size() && i < width; ++i) out[i] = static_cast<ccxx::uint8>(text[i]);
   return out;
 }
-
-inline void append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
 
 // The body write() produces, starting at an odd or even offset of the writer.
 inline Bytes writeBody(sonorel::Chunk& chunk, size_t prefix = 0) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,9 +14,10 @@
 #include "sonorel/broadcast/scott_chunk.h"
 #include "sonorel/riff/data_chunk.h"
 #include "sonorel/riff/riff_audio_file.h"
+#include "sonorel/wave/wave_file.h"
 #include "sonorel/riff/riff_chunk.h"
+#include "support/temp_folder.h"
 
-namespace fs = std::filesystem;
 using namespace broadcast_test;
 using ccxx::DateTime;
 using ccxx::dynamicPointerCast;
@@ -26,41 +26,28 @@ using sonorel::AV10Chunk;
 using sonorel::BWFExtensionChunk;
 using sonorel::CartChunk;
 using sonorel::ChunkPtr;
+using sonorel::ChunkNode;
 using sonorel::RIFFAudioFile;
+using sonorel::WaveFile;
 using sonorel::ScottChunk;
 
 namespace {
 
 class BroadcastChunksInRiffFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("sonorel_bcast_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return dir_.file(name); }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  // Every chunk of the file's top level inside RIFF, in order.
+  // Every chunk of the file, depth first in file order.
   static std::vector<ChunkPtr> readAll(const std::string& p) {
-    RIFFAudioFile f{ccxx::String(p)};
-    f.open(ccxx::IO_READ);
     std::vector<ChunkPtr> chunks;
-    for (int guard = 0; guard < 100; ++guard) {
-      ccxx::String type = f.readChunkHeader();
-      if (type.isEmpty()) {
-        if (f.getChunkDepth() == 0) break;
-        f.readChunkFinal();
-        continue;
-      }
-      chunks.push_back(f.readChunk());
-    }
+    WaveFile::read(ccxx::String(p)).visit([&chunks](const ChunkNode& node) {
+      chunks.push_back(node.chunk);
+      return true;
+    });
     return chunks;
   }
 
-  fs::path dir_;
+  test_support::TempFolder dir_{"sonorel_bcast"};
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 // AudioFile on its own, through a minimal file kind whose audio data is the whole file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "ccxx/exception.h"
 #include "sonorel/foundation/audio_file.h"
 #include "sonorel/foundation/audio_file_exception.h"
+#include "support/temp_folder.h"
 
 namespace sonorel {
 namespace {
@@ -51,16 +51,7 @@ class RawAudioFile : public AudioFile {
 
 class AudioFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // The process id keeps concurrent runs of the same test (two build trees) apart.
-    dir_ = fs::temp_directory_path() /
-           ("sonorel_audio_file_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return dir_.file(name); }
 
   std::string writeBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
     std::ofstream out(path(name), std::ios::binary);
@@ -113,7 +104,7 @@ class AudioFileTest : public ::testing::Test {
     return total;
   }
 
-  fs::path dir_;
+  test_support::TempFolder dir_{"sonorel_audio_file"};
 };
 
 template <typename F>

@@ -14,6 +14,7 @@
 #include "sonorel/mpeg/mpeg1_audio_decoder.h"
 #include "sonorel/mpeg/mpeg1_layer2_audio_encoder.h"
 #include "sonorel/mpeg/mpeg1_layer3_audio_encoder.h"
+#include "support/temp_folder.h"
 
 namespace sonorel {
 namespace {
@@ -118,9 +119,9 @@ TEST_P(DecoderStreams, DecodingIsIndependentOfInputPiecesAndOutputArea) {
 TEST_P(DecoderStreams, DecodesLikeTheCommandLineDecoder) {
   if (!haveCommand("mpg123")) GTEST_SKIP() << "mpg123 command-line decoder not installed";
   const StreamCase& c = stream();
-  TempDir dir;
-  auto input = dir.path() / "stream.mpa";
-  auto output = dir.path() / "stream.raw";
+  test_support::TempFolder dir("sonorel_codec");
+  auto input = dir.fsPath() / "stream.mpa";
+  auto output = dir.fsPath() / "stream.raw";
   writeFile(input, c.stream);
   std::string command =
       "mpg123 -q -s '" + input.string() + "' > '" + output.string() + "' 2>/dev/null";

@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers shared by the chunk tests: write a chunk into a byte buffer, read a body back inside a
-// context limited as the file reader limits it, and capture log lines.
+// context limited as the file reader limits it, and capture log lines (byte builders from
+// support/bytes.h).
 
 #include <cstddef>
 #include <string>
@@ -11,26 +12,16 @@
 #include "ccxx/byte_buffer_data_writer.h"
 #include "ccxx/log.h"
 #include "sonorel/riff/chunk.h"
+#include "support/bytes.h"
 #include "support/log_capture.h"
 
 namespace chunk_test {
 
-using Bytes = std::vector<ccxx::uint8>;
-
-inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-inline Bytes concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-inline Bytes le16(ccxx::uint16 v) { return {static_cast<ccxx::uint8>(v), static_cast<ccxx::uint8>(v >> 8)}; }
-
-inline Bytes le32(ccxx::uint32 v) {
-  return {static_cast<ccxx::uint8>(v), static_cast<ccxx::uint8>(v >> 8),
-          static_cast<ccxx::uint8>(v >> 16), static_cast<ccxx::uint8>(v >> 24)};
-}
+using test_support::Bytes;
+using test_support::bytesOf;
+using test_support::concat;
+using test_support::le16;
+using test_support::le32;
 
 inline Bytes written(ccxx::ByteBuffer& buffer) {
   return Bytes(buffer.getBase(), buffer.getBase() + buffer.getPosition());

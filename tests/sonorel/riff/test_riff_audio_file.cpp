@@ -1,9 +1,7 @@
 // RIFFAudioFile: the chunk walker, the writer and the AudioFile hooks, on files built in code.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,32 +17,22 @@
 #include "sonorel/riff/opaque_chunk.h"
 #include "sonorel/riff/riff_audio_file.h"
 #include "sonorel/riff/riff_chunk.h"
+#include "support/bytes.h"
 #include "support/log_capture.h"
+#include "support/temp_folder.h"
 
 namespace sonorel {
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<ccxx::uint8>;
 using ccxx::IOException;
 
-Bytes str(const std::string& s) { return Bytes(s.begin(), s.end()); }
-Bytes le16(unsigned v) { return {static_cast<ccxx::uint8>(v), static_cast<ccxx::uint8>(v >> 8)}; }
-Bytes le32(ccxx::uint32 v) {
-  return {static_cast<ccxx::uint8>(v), static_cast<ccxx::uint8>(v >> 8),
-          static_cast<ccxx::uint8>(v >> 16), static_cast<ccxx::uint8>(v >> 24)};
-}
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-// A chunk with its header; pad adds the zero byte after an odd body.
-Bytes chunk(const std::string& type, const Bytes& body, bool pad = true) {
-  Bytes out = cat({str(type), le32(static_cast<ccxx::uint32>(body.size())), body});
-  if (pad && body.size() % 2) out.push_back(0);
-  return out;
-}
+using test_support::chunk;
+using test_support::le16;
+using test_support::le32;
+// This file's short names for the shared builders.
+constexpr auto str = &test_support::bytesOf;
+constexpr auto cat = &test_support::concat;
 Bytes riff(const Bytes& body) { return chunk("RIFF", cat({str("WAVE"), body})); }
 // 16-bit PCM, mono, 8 kHz; extra bytes make the body longer than the fields.
 Bytes fmtPCM(unsigned channels = 1, const Bytes& extra = {}) {
@@ -72,16 +60,7 @@ std::ostream& operator<<(std::ostream& os, const Step& s) { return os << s.type 
 
 class RIFFAudioFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // The process id keeps concurrent runs of the same test (two build trees) apart.
-    dir_ = fs::temp_directory_path() /
-           ("sonorel_riff_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return dir_.file(name); }
 
   std::string file(const std::string& name, const Bytes& bytes) {
     std::ofstream out(path(name), std::ios::binary);
@@ -112,7 +91,7 @@ class RIFFAudioFileTest : public ::testing::Test {
     return steps;
   }
 
-  fs::path dir_;
+  test_support::TempFolder dir_{"sonorel_riff"};
 };
 
 TEST_F(RIFFAudioFileTest, WalksLevelsAndPadBytes) {

@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "ccxx/exception.h"
-#include "ccxx/temp_dir.h"
 #include "sonorel/broadcast/av10_chunk.h"
 #include "sonorel/riff/data_chunk.h"
 #include "sonorel/riff/fact_chunk.h"
+#include "sonorel/riff/list_chunk.h"
 #include "sonorel/riff/format_chunk.h"
 #include "sonorel/riff/mpeg1_format_extension.h"
 #include "sonorel/riff/mpeg1_layer3_format_extension.h"
 #include "sonorel/riff/opaque_chunk.h"
 #include "sonorel/riff/riff_audio_file.h"
 #include "sonorel/riff/riff_chunk.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class RIFFWriterSafetyTest : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return dir_.file(name); }
 
-  TempDir dir_;
+  test_support::TempFolder dir_{"sonorel_writer_safety"};
 };
 
 ChunkPtr opaque(const char* type, const std::string& data) {
@@ -205,6 +206,60 @@ TEST_F(RIFFWriterSafetyTest, CompressedAudioIsDescribedForPeers) {
       EXPECT_EQ(l3->getBlockSize(), 522);
       EXPECT_EQ(l3->getFramesPerBlock(), 1);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+ccxx::uint32 le32At(const Bytes& b, size_t at) {
+  return static_cast<ccxx::uint32>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<ccxx::uint32>(b[at + 3]) << 24);
+}
+
+// A file left open in the middle of writing is completed when it is closed or destroyed: the same
+// bytes as a file finished by hand.
+TEST_F(RIFFWriterSafetyTest, ClosingEarlyCompletesEveryLength) {
+  struct Case {
+    const char* name;
+    bool audio;
+    bool destroy_only;
+  };
+  const Case cases[] = {{"containers open, close()", false, false},
+                        {"containers open, destructor", false, true},
+                        {"audio open, close()", true, false},
+                        {"audio open, destructor", true, true}};
+  const ccxx::int16 pcm[3] = {1, -2, 3};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string early = path("early.wav");
+    const std::string finished = path("finished.wav");
+    for (const std::string& p : {early, finished}) {
+      RIFFAudioFile f{ccxx::String(p)};
+      f.open(ccxx::IO_WRITE);
+      f.writeChunk(ChunkPtr(new RIFFChunk()));
+      f.writeChunk(ChunkPtr(new ListChunk()));
+      f.writeChunk(opaque("INAM", "abc"));
+      if (c.audio) {
+        f.writeChunkFinal();
+        f.writeAudioDataInitial(AudioFormat(ENCODING_PCM16, 1, 8000, 16, 0));
+        f.writeAudioData(pcm, 3);
+      }
+      if (p == finished) {
+        if (c.audio) {
+          f.writeAudioDataFinal();
+        } else {
+          f.writeChunkFinal();
+          f.writeChunkFinal();
+        }
+      } else if (!c.destroy_only) {
+        f.close();
+      }
+    }
+    const Bytes bytes = contents(early);
+    EXPECT_EQ(bytes, contents(finished));
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(le32At(bytes, 4), bytes.size() - 8);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "ccxx/date_time.h"
 #include "ccxx/string.h"
 #include "ccxx/types.h"
+#include "sonorel/export.h"
 #include "sonorel/riff/chunk.h"
 
 namespace sonorel {
@@ -13,7 +14,7 @@ namespace sonorel {
 // fields they share in one vocabulary, positions in milliseconds from the start of the audio and
 // the validity window as date-times, so that metadata moves between chunk kinds through this
 // class; each subclass maps the fields onto its own layout.
-class AutomationMetadataChunk : public Chunk {
+class SONOREL_API AutomationMetadataChunk : public Chunk {
  public:
   ~AutomationMetadataChunk() override;
 

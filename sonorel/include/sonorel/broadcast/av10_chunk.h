@@ -6,6 +6,7 @@
 #include "ccxx/string.h"
 #include "ccxx/types.h"
 #include "sonorel/broadcast/automation_metadata_chunk.h"
+#include "sonorel/export.h"
 
 namespace sonorel {
 
@@ -16,7 +17,7 @@ namespace sonorel {
 // even length. A payload record is the key, a zero byte, the byte 0x04, the value text and a zero
 // byte; the list ends with one more zero byte. The air dates (keys "S" and "K") are stored as
 // whole seconds since 1970-01-01 00:00:00 in eight hex digits, on writing and on reading alike.
-class AV10Chunk : public AutomationMetadataChunk {
+class SONOREL_API AV10Chunk : public AutomationMetadataChunk {
  public:
   static const char* const TYPE_ID;
   // Byte between a key's terminating zero and its value.

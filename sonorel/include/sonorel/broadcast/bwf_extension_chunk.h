@@ -6,13 +6,14 @@
 #include "ccxx/date_time.h"
 #include "ccxx/string.h"
 #include "ccxx/types.h"
+#include "sonorel/export.h"
 #include "sonorel/riff/chunk.h"
 
 namespace sonorel {
 
 // The `bext` chunk of the EBU Broadcast Wave Format: description, originator, origination
 // date-time, time reference, version, UMID and coding history.
-class BWFExtensionChunk : public Chunk {
+class SONOREL_API BWFExtensionChunk : public Chunk {
  public:
   static const char* const TYPE_ID;
 

@@ -6,13 +6,14 @@
 #include "ccxx/string.h"
 #include "ccxx/types.h"
 #include "sonorel/broadcast/automation_metadata_chunk.h"
+#include "sonorel/export.h"
 
 namespace sonorel {
 
 // The AES46 `cart` chunk: the cart-machine label of a piece of audio. Title, artist, category,
 // out cue and the air window live in the base class; the inherited cart number and the positions
 // in ms are not part of this layout (the cut number is kept here instead).
-class CartChunk : public AutomationMetadataChunk {
+class SONOREL_API CartChunk : public AutomationMetadataChunk {
  public:
   static const char* const TYPE_ID;
   static constexpr unsigned MAX_POST_TIMERS = 8;

@@ -7,13 +7,14 @@
 #include "ccxx/string.h"
 #include "ccxx/types.h"
 #include "sonorel/broadcast/automation_metadata_chunk.h"
+#include "sonorel/export.h"
 
 namespace sonorel {
 
 // The `scot` chunk: the fixed 424-byte cue and scheduling record of radio automation systems.
 // Title, artist, cart, the positions in ms (audio start and end, intro end, EOM start) and the air
 // window live in the base class; this class adds the record's own fields and its byte layout.
-class ScottChunk : public AutomationMetadataChunk {
+class SONOREL_API ScottChunk : public AutomationMetadataChunk {
  public:
   static const char* const TYPE_ID;
   // The reader consumes exactly this many bytes; writers may append more after them.
@@ -56,6 +57,8 @@ class ScottChunk : public AutomationMetadataChunk {
 
   ccxx::String getYear() const { return year_; }
   void setYear(const ccxx::String& year) { year_ = year; }
+  // The sample rate in Hz (44100, not 441): the record stores it divided by
+  // 100, and reading multiplies the stored word by 100 again.
   ccxx::uint16 getSampleRate() const { return sample_rate_; }
   void setSampleRate(ccxx::uint16 rate) { sample_rate_ = rate; }
   // Hook times in ms; negative means no hook.
@@ -137,6 +140,43 @@ class ScottChunk : public AutomationMetadataChunk {
   }
 
   void readBody(ccxx::DataReader& reader);
+  // One write and one read per section of the record, in offset order. Readers hand on what later
+  // sections need: the attributes byte, the stored EOM length (only logged) and the extended
+  // attributes (0 when the attributes byte does not mark them valid).
+  // 0-51: attributes, title, cart. The length text decides the hours-form attribute bit.
+  void writeHead(ccxx::DataWriter& writer, const ccxx::String& length_text) const;
+  ccxx::uint8 readHead(ccxx::DataReader& reader);
+  // 52-64: length text, audio start and length.
+  void writeTimes(ccxx::DataWriter& writer, const ccxx::String& length_text) const;
+  void readTimes(ccxx::DataReader& reader);
+  // 65-78: air start and end dates and hours.
+  void writeAirWindow(ccxx::DataWriter& writer) const;
+  void readAirWindow(ccxx::DataReader& reader);
+  // 79-83: digital, sample rate, stereo, compression.
+  void writeFormat(ccxx::DataWriter& writer) const;
+  void readFormat(ccxx::DataReader& reader);
+  // 84-89: EOM start and length.
+  void writeEOM(ccxx::DataWriter& writer) const;
+  ccxx::uint16 readEOM(ccxx::DataReader& reader);
+  // 90-137: extended attributes, hook times, reserved bytes.
+  void writeHooks(ccxx::DataWriter& writer) const;
+  ccxx::uint32 readHooks(ccxx::DataReader& reader, ccxx::uint8 attributes,
+                         ccxx::uint16 eom_length);
+  // 138-158: valid air hours.
+  void writeAirHours(ccxx::DataWriter& writer) const;
+  void readAirHours(ccxx::DataReader& reader, ccxx::uint32 extended);
+  // 159-342: artist, trivia, intro, ending type, year.
+  void writeTexts(ccxx::DataWriter& writer) const;
+  void readTexts(ccxx::DataReader& reader);
+  // 343-349: record hour and date.
+  void writeRecordDate(ccxx::DataWriter& writer) const;
+  void readRecordDate(ccxx::DataReader& reader);
+  // 350-374: MPEG bit rate, pitch, play level, chop size, squeeze length.
+  void writePlayback(ccxx::DataWriter& writer) const;
+  void readPlayback(ccxx::DataReader& reader, ccxx::uint32 extended);
+  // 375-423: triggers, then reserved bytes up to the record's end.
+  void writeTriggers(ccxx::DataWriter& writer) const;
+  void readTriggers(ccxx::DataReader& reader, ccxx::uint32 extended);
   // The stored play-level word, and the play level with its flag from the stored words; kept
   // apart because builds of the record for other hosts treat the play level differently.
   ccxx::uint16 encodePlayLevel() const;

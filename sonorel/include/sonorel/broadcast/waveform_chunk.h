@@ -1,12 +1,13 @@
 #pragma once
 
+#include "sonorel/export.h"
 #include "sonorel/riff/binary_chunk.h"
 
 namespace sonorel {
 
 // The "wfm " chunk: a waveform overview for drawing a file without reading its audio. The object
 // holds the 16-byte header; the overview values after it are streamed as binary data.
-class WaveformChunk : public BinaryChunk {
+class SONOREL_API WaveformChunk : public BinaryChunk {
  public:
   static constexpr const char* TYPE_ID = "wfm ";
   static constexpr ccxx::uint32 HEADER_SIZE = 16;

@@ -2,6 +2,7 @@
 
 #include "ccxx/buffer.h"
 #include "ccxx/types.h"
+#include "sonorel/export.h"
 
 namespace sonorel {
 
@@ -9,12 +10,13 @@ namespace sonorel {
 // order) comes out. Sizes and counts of the virtual operations are in bytes. A concrete decoder
 // wraps one context of an outside codec library; it is created closed and destroyed through this
 // base, its destructor closing it.
-class AudioDecoder {
+class SONOREL_API AudioDecoder {
  public:
   virtual ~AudioDecoder();
 
   AudioDecoder(const AudioDecoder&) = delete;
   AudioDecoder& operator=(const AudioDecoder&) = delete;
+  // Each operation throws ccxx::IOException with the codec library's text when the codec fails.
 
   // Creates the codec context; does nothing when it exists already.
   virtual void open() = 0;

@@ -2,6 +2,7 @@
 
 #include "ccxx/buffer.h"
 #include "ccxx/types.h"
+#include "sonorel/export.h"
 
 namespace sonorel {
 
@@ -11,12 +12,13 @@ class AudioFormat;
 // compressed bytes come out. Sizes and counts of the virtual operations are in bytes. A concrete
 // encoder wraps one context of an outside codec library; it is created closed and destroyed
 // through this base, its destructor closing it.
-class AudioEncoder {
+class SONOREL_API AudioEncoder {
  public:
   virtual ~AudioEncoder();
 
   AudioEncoder(const AudioEncoder&) = delete;
   AudioEncoder& operator=(const AudioEncoder&) = delete;
+  // Each operation throws ccxx::IOException with the codec library's text when the codec fails.
 
   // Creates and configures the codec context for the target format.
   virtual void open(const AudioFormat& format) = 0;

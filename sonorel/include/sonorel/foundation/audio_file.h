@@ -8,6 +8,7 @@
 #include "ccxx/stream_data_writer.h"
 #include "ccxx/string.h"
 #include "ccxx/types.h"
+#include "sonorel/export.h"
 #include "sonorel/foundation/audio_decoder.h"
 #include "sonorel/foundation/audio_encoder.h"
 #include "sonorel/foundation/audio_format.h"
@@ -21,7 +22,7 @@ namespace sonorel {
 // codecs for compressed encodings. A subclass only finds the audio data when reading
 // (startReadAudioData) and lays out the headers when writing (startWriteAudioData,
 // finishWriteAudioData).
-class AudioFile {
+class SONOREL_API AudioFile {
  public:
   // Bytes staged between the file and a codec.
   static constexpr size_t INTERNAL_BUFFER_SIZE = 4096;
@@ -32,9 +33,13 @@ class AudioFile {
   AudioFile& operator=(const AudioFile&) = delete;
 
   // Opens for reading (IO_READ: an existing file) or writing (IO_WRITE: created or truncated).
-  // IO_READ_WRITE throws "unsupported mode"; an open file is left as it is.
+  // IO_READ_WRITE throws "unsupported mode"; an open file is left as it is. Throws IOException
+  // naming the path when the file cannot be opened. Every operation below throws IOException when
+  // the file cannot be read or written.
   void open(ccxx::IOMode mode);
-  void close();
+  // Closes the file. A subclass first completes what is open of a file being written (see
+  // RIFFAudioFile::close).
+  virtual void close();
   void flush();
   // Back to the start of the file for reading; ends the reading or writing phase.
   virtual void rewind();
@@ -44,17 +49,20 @@ class AudioFile {
   const AudioFormat& getAudioFormat() const { return audio_format_; }
   bool isAudioIOInitiated() const { return audio_io_initiated_; }
 
-  // Finds the audio data and its format; later calls return the format found first.
+  // Finds the audio data and its format; later calls return the format found first. Throws
+  // IOException when the file is not open for reading or holds no audio data.
   const AudioFormat& readAudioDataInitial();
   // Reads up to count 16-bit values (channels interleaved); returns how many. A return of 0 ends
-  // the reading phase.
+  // the reading phase. Throws IOException before readAudioDataInitial(), for an encoding without
+  // a decoder ("unsupported encoding type: <n>") and when the decoder fails.
   size_t readAudioData(ccxx::int16* dest, size_t count);
   size_t readAudioData(ccxx::ShortBuffer& buffer);
 
   // Writes the headers for the given format and positions the file at the start of the audio.
   // The writing calls throw IOException on a file that is not open for writing.
   void writeAudioDataInitial(const AudioFormat& format);
-  // Takes up to count 16-bit values; returns how many were taken.
+  // Takes up to count 16-bit values; returns how many were taken. Throws IOException before
+  // writeAudioDataInitial(), for an encoding without an encoder and when the encoder fails.
   size_t writeAudioData(const ccxx::int16* src, size_t count);
   size_t writeAudioData(ccxx::ShortBuffer& buffer);
   // Drains the encoder and completes the headers.
@@ -62,18 +70,21 @@ class AudioFile {
   // Sample frames (one value per channel) taken by writeAudioData since writeAudioDataInitial.
   ccxx::uint64 getSampleFramesWritten() const;
 
-  // Moves reading to the given time from the start of the audio.
+  // Moves reading to the given time from the start of the audio. Throws IOException before
+  // readAudioDataInitial().
   void seekAudioData(ccxx::uint32 milliseconds);
 
   // Asynchronous transfers at absolute file offsets, for applications that move the audio bytes
-  // themselves; they require the audio phase to have been initiated. The task reports completion
-  // and the byte count.
+  // themselves; they require the audio phase to have been initiated (else IOException). The task
+  // reports completion and the byte count; dest or src stays the caller's and must stay valid
+  // until the task has completed.
   void readRawAudioData(ccxx::uint8* dest, size_t size, ccxx::int64 offset,
                           ccxx::AsyncIOTask& task);
   void writeRawAudioData(const ccxx::uint8* src, size_t size, ccxx::int64 offset,
                            ccxx::AsyncIOTask& task);
 
  protected:
+  // Takes ownership of file, which is deleted with this object.
   explicit AudioFile(ccxx::File* file);
   explicit AudioFile(const ccxx::String& path);
 

@@ -5,12 +5,13 @@
 
 #include "ccxx/exception.h"
 #include "ccxx/string.h"
+#include "sonorel/export.h"
 
 namespace sonorel {
 
 // The exception class offered to applications for failures around audio files. The library's own
 // operations throw ccxx::IOException; applications may wrap or rethrow as this type.
-class AudioFileException : public ccxx::Exception {
+class SONOREL_API AudioFileException : public ccxx::Exception {
  public:
   static constexpr const char* CLASS_NAME = "AudioFileException";
 
@@ -23,6 +24,6 @@ class AudioFileException : public ccxx::Exception {
   virtual void write(std::ostream& os) const;
 };
 
-std::ostream& operator<<(std::ostream& os, const AudioFileException& e);
+SONOREL_API std::ostream& operator<<(std::ostream& os, const AudioFileException& e);
 
 }  // namespace sonorel

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "ccxx/types.h"
+#include "sonorel/export.h"
 #include "sonorel/foundation/encoding.h"
 
 namespace sonorel {
 
 // Describes an audio stream (encoding, channels, sample rate, bits per decoded sample, encoded
 // bitrate) and converts between sample frames, bytes and milliseconds. A value type.
-class AudioFormat {
+class SONOREL_API AudioFormat {
  public:
   // Samples per frame of MPEG-1 Layers II and III, and of Layer I.
   static constexpr ccxx::uint32 MPEG_SAMPLES_PER_FRAME = 1152;

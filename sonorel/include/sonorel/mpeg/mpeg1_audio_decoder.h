@@ -2,6 +2,7 @@
 
 #include "ccxx/buffer.h"
 #include "ccxx/types.h"
+#include "sonorel/export.h"
 #include "sonorel/foundation/audio_decoder.h"
 
 namespace sonorel {
@@ -11,7 +12,7 @@ namespace sonorel {
 // IOException carrying mpg123's own error text. mpg123 prints nothing: it looks for the next
 // frame through any amount of corrupt bytes, and callers that want to know where data was
 // skipped decode frame by frame (decodeFrame) and compare the frames' offsets.
-class MPEG1AudioDecoder : public AudioDecoder {
+class SONOREL_API MPEG1AudioDecoder : public AudioDecoder {
  public:
   // One decoded frame: where it stands in the bytes fed so far, its size (header included), the
   // format of its samples and the samples themselves.

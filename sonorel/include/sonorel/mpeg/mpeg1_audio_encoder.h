@@ -4,6 +4,7 @@
 
 #include "ccxx/buffer.h"
 #include "ccxx/types.h"
+#include "sonorel/export.h"
 #include "sonorel/foundation/audio_encoder.h"
 
 namespace sonorel {
@@ -14,7 +15,7 @@ class AudioFormat;
 // buffer; out() encodes it in one library call and hands the result out in whatever portions the
 // caller's output area allows, so that a small area never makes the codec run out of room. The
 // subclasses supply only the library calls.
-class MPEG1AudioEncoder : public AudioEncoder {
+class SONOREL_API MPEG1AudioEncoder : public AudioEncoder {
  public:
   // Capacity of the PCM buffer in bytes.
   static constexpr ccxx::uint32 PCM_BUFFER_SIZE = 0x8000;

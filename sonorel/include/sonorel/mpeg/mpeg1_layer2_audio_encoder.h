@@ -1,11 +1,12 @@
 #pragma once
 
+#include "sonorel/export.h"
 #include "sonorel/mpeg/mpeg1_audio_encoder.h"
 
 namespace sonorel {
 
 // Encodes interleaved signed 16-bit PCM to MPEG-1 Layer II with TwoLAME, without padding slots.
-class MPEG1Layer2AudioEncoder : public MPEG1AudioEncoder {
+class SONOREL_API MPEG1Layer2AudioEncoder : public MPEG1AudioEncoder {
  public:
   MPEG1Layer2AudioEncoder();
   ~MPEG1Layer2AudioEncoder() override;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "sonorel/export.h"
 #include "sonorel/mpeg/mpeg1_audio_encoder.h"
 
 namespace sonorel {
 
 // Encodes interleaved signed 16-bit PCM to MPEG-1 Layer III with LAME.
-class MPEG1Layer3AudioEncoder : public MPEG1AudioEncoder {
+class SONOREL_API MPEG1Layer3AudioEncoder : public MPEG1AudioEncoder {
  public:
   // LAME's quality setting (0 best, 9 fastest).
   static constexpr int QUALITY = 2;

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "sonorel/export.h"
 #include "sonorel/riff/chunk.h"
 
 namespace sonorel {
 
 // A chunk whose body (or the part of it after a small header) is bulk data that the file reader
 // and writer stream themselves instead of parsing it into the object.
-class BinaryChunk : public Chunk {
+class SONOREL_API BinaryChunk : public Chunk {
  public:
   ~BinaryChunk() override;
 

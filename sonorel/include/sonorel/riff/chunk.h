@@ -4,13 +4,14 @@
 
 #include "ccxx/shared_ptr.h"
 #include "ccxx/string.h"
+#include "sonorel/export.h"
 #include "sonorel/riff/data_block.h"
 
 namespace sonorel {
 
 // A RIFF chunk: a four-character type, the body length, and a body that reads, writes and dumps
 // itself. The header is read by the file reader and written by writeHeader().
-class Chunk : public DataBlock {
+class SONOREL_API Chunk : public DataBlock {
  public:
   static constexpr ccxx::uint32 HEADER_LENGTH = 8;
   static constexpr ccxx::uint32 HEADER_TYPE_OFFSET = 0;
@@ -61,6 +62,7 @@ class Chunk : public DataBlock {
   ccxx::uint32 length_;
 };
 
+// Chunks are shared: the file reader hands them out and the writer takes them through this pointer.
 using ChunkPtr = ccxx::SharedPtr<Chunk>;
 
 }  // namespace sonorel

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "sonorel/export.h"
 #include "sonorel/riff/chunk.h"
 
 namespace sonorel {
 
 // A chunk whose body holds further chunks. Reading and writing the body consume only what the
 // subclass puts before the sub-chunks; the file reader and writer walk the sub-chunks themselves.
-class ContainerChunk : public Chunk {
+class SONOREL_API ContainerChunk : public Chunk {
  public:
   explicit ContainerChunk(ccxx::uint32 length);
   ~ContainerChunk() override;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "sonorel/export.h"
 #include "sonorel/riff/binary_chunk.h"
 
 namespace sonorel {
 
 // The audio data; its bytes are streamed by the file reader and writer, never held here.
-class DataChunk : public BinaryChunk {
+class SONOREL_API DataChunk : public BinaryChunk {
  public:
   static constexpr const char* TYPE_ID = "data";
 

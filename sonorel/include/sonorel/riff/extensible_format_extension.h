@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "sonorel/export.h"
 #include "sonorel/riff/format_extension.h"
 
 namespace sonorel {
@@ -10,7 +11,7 @@ namespace sonorel {
 // speaker positions of the channels and the sub-format, a GUID whose first two bytes are the
 // format tag of the samples (1 for integer PCM, 3 for IEEE float) when it belongs to the family of
 // standard sub-formats.
-class ExtensibleFormatExtension : public FormatExtension {
+class SONOREL_API ExtensibleFormatExtension : public FormatExtension {
  public:
   static constexpr ccxx::uint16 LENGTH = 22;
   static constexpr size_t GUID_LENGTH = 16;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "sonorel/export.h"
 #include "sonorel/riff/chunk.h"
 
 namespace sonorel {
 
 // The "fact" chunk: the number of sample frames of a compressed stream.
-class FactChunk : public Chunk {
+class SONOREL_API FactChunk : public Chunk {
  public:
   static constexpr const char* TYPE_ID = "fact";
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "sonorel/export.h"
 #include "sonorel/foundation/encoding.h"
 #include "sonorel/riff/chunk.h"
 #include "sonorel/riff/format_extension.h"
@@ -10,7 +11,7 @@ namespace sonorel {
 
 // The "fmt " chunk: how the audio of the "data" chunk is encoded. It maps RIFF format tags to
 // encodings and owns the typed extension of the MPEG tags.
-class FormatChunk : public Chunk {
+class SONOREL_API FormatChunk : public Chunk {
  public:
   static constexpr const char* TYPE_ID = "fmt ";
 
@@ -37,6 +38,7 @@ class FormatChunk : public Chunk {
   FormatChunk& operator=(const FormatChunk& other);
   ~FormatChunk() override;
 
+  // Throws IOException when the extension that the tag calls for does not fit in the chunk.
   void read(ccxx::DataReader& reader) override;
   void write(ccxx::DataWriter& writer) override;
   void dump(std::ostream& os, unsigned indent) const override;

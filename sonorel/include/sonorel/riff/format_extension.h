@@ -4,13 +4,14 @@
 #include <ostream>
 
 #include "ccxx/types.h"
+#include "sonorel/export.h"
 #include "sonorel/riff/data_block.h"
 
 namespace sonorel {
 
 // The encoding-specific block that follows the fixed fields of a "fmt " chunk. Its length is fixed
 // by the subclass; it reads and writes in the byte order the chunk has selected.
-class FormatExtension : public DataBlock {
+class SONOREL_API FormatExtension : public DataBlock {
  public:
   ~FormatExtension() override;
 

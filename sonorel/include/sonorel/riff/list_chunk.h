@@ -1,11 +1,12 @@
 #pragma once
 
+#include "sonorel/export.h"
 #include "sonorel/riff/container_chunk.h"
 
 namespace sonorel {
 
 // A LIST container; its body starts with the list type ("INFO" by default).
-class ListChunk : public ContainerChunk {
+class SONOREL_API ListChunk : public ContainerChunk {
  public:
   static constexpr const char* TYPE_ID = "LIST";
   static constexpr const char* DEFAULT_LIST_TYPE = "INFO";

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "sonorel/export.h"
 #include "sonorel/riff/format_extension.h"
 
 namespace sonorel {
 
 // Extension of format tag 80 (MPEG-1 Layers I and II): layers, bit rate, modes, emphasis, header
 // flags and a presentation timestamp.
-class MPEG1FormatExtension : public FormatExtension {
+class SONOREL_API MPEG1FormatExtension : public FormatExtension {
  public:
   static constexpr ccxx::uint16 LENGTH = 22;
 

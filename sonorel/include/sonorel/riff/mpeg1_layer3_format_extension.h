@@ -1,12 +1,13 @@
 #pragma once
 
+#include "sonorel/export.h"
 #include "sonorel/riff/format_extension.h"
 
 namespace sonorel {
 
 // Extension of format tag 85 (MPEG-1 Layer III): padding policy, block size, frames per block and
 // codec delay.
-class MPEG1Layer3FormatExtension : public FormatExtension {
+class SONOREL_API MPEG1Layer3FormatExtension : public FormatExtension {
  public:
   static constexpr ccxx::uint16 LENGTH = 12;
   // The identifier field is always written with this value.

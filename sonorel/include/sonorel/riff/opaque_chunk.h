@@ -1,13 +1,14 @@
 #pragma once
 
 #include "ccxx/blob.h"
+#include "sonorel/export.h"
 #include "sonorel/riff/chunk.h"
 
 namespace sonorel {
 
 // Any chunk of a type the library does not interpret: its body is kept as bytes so that it can be
 // written back unchanged.
-class OpaqueChunk : public Chunk {
+class SONOREL_API OpaqueChunk : public Chunk {
  public:
   OpaqueChunk(const ccxx::String& type, ccxx::uint32 length);
   OpaqueChunk(const OpaqueChunk&) = default;
@@ -22,7 +23,8 @@ class OpaqueChunk : public Chunk {
   void dump(std::ostream& os, unsigned indent) const override;
 
   const ccxx::Blob& getData() const { return data_; }
-  // Replaces the body; the chunk's length becomes the data's length.
+  // Replaces the body; the chunk's length becomes the data's length. Throws IOException for data
+  // longer than a 32-bit length can describe.
   void setData(const ccxx::Blob& data);
 
  private:

@@ -5,6 +5,7 @@
 
 #include "ccxx/string.h"
 #include "ccxx/types.h"
+#include "sonorel/export.h"
 #include "sonorel/foundation/audio_file.h"
 #include "sonorel/riff/chunk.h"
 
@@ -16,7 +17,7 @@ namespace sonorel {
 // binary chunks (data) leave the file positioned inside their body for streaming. Writing mirrors
 // this: each chunk opens a writer context whose offset 0 is the chunk header, so that its length
 // can be patched in place when the chunk is finished.
-class RIFFAudioFile : public AudioFile {
+class SONOREL_API RIFFAudioFile : public AudioFile {
  public:
   // The RIFF header with its form type.
   static constexpr ccxx::uint32 HEADER_LENGTH = 12;
@@ -25,7 +26,9 @@ class RIFFAudioFile : public AudioFile {
   // without bound.
   static constexpr ccxx::uint32 MAX_CHUNK_DEPTH = 64;
 
+  // Takes ownership of file, which is deleted with this object.
   explicit RIFFAudioFile(ccxx::File* file);
+  // Makes its own File for the path; open() opens it.
   explicit RIFFAudioFile(const ccxx::String& path);
   ~RIFFAudioFile() override;
 
@@ -40,7 +43,8 @@ class RIFFAudioFile : public AudioFile {
   // Throws IOException for a container that would be nested deeper than MAX_CHUNK_DEPTH levels;
   // the next readChunkHeader() then skips that container as a whole.
   ChunkPtr readChunk();
-  // Reads up to size bytes of the binary chunk being streamed; 0 outside one.
+  // Reads up to size bytes of the binary chunk being streamed; 0 outside one. The reading calls
+  // throw IOException when the file cannot be read (EOFException where it ends inside a field).
   size_t readChunkData(ccxx::uint8* dest, size_t size);
   // Leaves the current container level, skipping what is left of it.
   void readChunkFinal();
@@ -68,7 +72,8 @@ class RIFFAudioFile : public AudioFile {
   // so does a "fact" chunk, whose sample count writeAudioDataFinal then fills in.
   void writeChunk(const ChunkPtr& chunk);
   size_t writeChunkData(const ccxx::uint8* src, size_t size);
-  // Completes the binary chunk being written: its length becomes the bytes written.
+  // Completes the binary chunk being written: its length becomes the bytes written. Throws
+  // IOException when that length does not fit the 32-bit length field.
   void writeChunkDataFinal();
   // Pads to an even offset and completes the innermost open container.
   void writeChunkFinal();
@@ -87,9 +92,14 @@ class RIFFAudioFile : public AudioFile {
   static ChunkPtr makeFormatChunk(const AudioFormat& format);
 
   void rewind() override;
+  // Closes the file; a file being written is completed first, as writeAudioDataFinal would (the
+  // audio data, then every container still open), so that a file closed early is a valid one.
+  // The destructor does the same, logging instead of throwing.
+  void close() override;
 
  protected:
-  // The chunk object for a type; unknown types become an OpaqueChunk.
+  // The chunk object for a type, of the kind registered with ChunkFactory::global(); types
+  // registered there by no layer become an OpaqueChunk.
   virtual ChunkPtr makeChunk(const ccxx::String& type, ccxx::uint32 length);
 
   ccxx::int64 getRemainingData() const override;
@@ -109,6 +119,8 @@ class RIFFAudioFile : public AudioFile {
   void padToEven();
   // Fills in the sample count of the fact chunk written for the audio, if any.
   void completeFactChunk();
+  // Completes the audio, binary chunk and containers still open of a file being written.
+  void completeWriting();
   // Closes the reader context opened by the last chunk header, skipping what is left in it.
   void closeOpenChunk();
   // At the place of a header: skips a run of zero bytes (see readChunkHeader) and records it;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "sonorel/export.h"
 #include "sonorel/riff/container_chunk.h"
 
 namespace sonorel {
 
 // The outermost container of a RIFF file; its body starts with the form type ("WAVE").
-class RIFFChunk : public ContainerChunk {
+class SONOREL_API RIFFChunk : public ContainerChunk {
  public:
   static constexpr const char* TYPE_ID = "RIFF";
   static constexpr const char* DEFAULT_RIFF_TYPE = "WAVE";

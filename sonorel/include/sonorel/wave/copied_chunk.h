@@ -1,20 +1,22 @@
 #pragma once
 
+#include "sonorel/export.h"
+
 #include "ccxx/file.h"
 #include "sonorel/riff/chunk.h"
 
 namespace sonorel {
-namespace tool {
 
 // A chunk written as an exact copy of a chunk of another file: its type, and its body read from
 // that file in bounded pieces while it is written, so that no body is ever held in memory whole.
-class CopiedChunk : public Chunk {
+class SONOREL_API CopiedChunk : public Chunk {
  public:
-  // The source file must stay open while the chunk is written.
+  // The source file stays the caller's; it must outlive the chunk and stay open while the chunk is
+  // written.
   CopiedChunk(const ccxx::String& type, ccxx::File& source, ccxx::int64 body_offset,
               ccxx::uint32 length);
 
-  // A copy is only ever written.
+  // A copy is only ever written: read() throws IOException.
   void read(ccxx::DataReader& reader) override;
   void write(ccxx::DataWriter& writer) override;
   void dump(std::ostream& os, unsigned indent) const override;
@@ -28,5 +30,4 @@ class CopiedChunk : public Chunk {
   ccxx::int64 body_offset_;
 };
 
-}  // namespace tool
 }  // namespace sonorel

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "chunk_test_support.h"
 #include "sonorel/broadcast/waveform_chunk.h"
+#include "sonorel/riff/chunk_test_support.h"
 
 using namespace chunk_test;
 using sonorel::WaveformChunk;

@@ -1,4 +1,4 @@
-#include "copied_chunk.h"
+#include "sonorel/wave/copied_chunk.h"
 
 #include <algorithm>
 #include <vector>
@@ -6,7 +6,6 @@
 #include "ccxx/exception.h"
 
 namespace sonorel {
-namespace tool {
 
 namespace {
 constexpr size_t COPY_PIECE = 64 * 1024;
@@ -41,5 +40,4 @@ void CopiedChunk::copyBytes(ccxx::File& source, ccxx::int64 offset, ccxx::int64 
   }
 }
 
-}  // namespace tool
 }  // namespace sonorel

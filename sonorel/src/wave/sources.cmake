@@ -1,0 +1,6 @@
+# Sources of the whole-file layer, relative to this folder.
+list(APPEND SUB_SOURCES
+  copied_chunk.cpp
+  wave_file.cpp
+  wave_file_writer.cpp
+)
