@@ -23,6 +23,8 @@ set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 file(GLOB SONOREL_WINDOWS_CODEC_DLLS ${SONOREL_WINDOWS_CODECS_PREFIX}/bin/*.dll)
 install(FILES ${SONOREL_WINDOWS_CODEC_DLLS} DESTINATION bin)
+install(FILES ${SONOREL_WINDOWS_CODECS_DIR}/versions.txt DESTINATION share/sonorel
+  RENAME codec-versions.txt)
 
 # Header-only libraries: their headers are copied into the build tree, so that no folder of the
 # build machine's headers (with its C library) reaches the Windows compiler.
