@@ -24,10 +24,13 @@ test-asan: setup
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE wine
 
+# The Windows build: sonorel.dll with the codec DLLs, the tool, the plug-ins and the test programs;
+# build-win32/dist holds what ships (bin: the DLLs and sonorel.exe; lib: the import library).
 cross: setup
 	cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DSONOREL_TESTS=OFF -DSONOREL_TOOLS=OFF -DSONOREL_LIBRARY=OFF
+	  -DCMAKE_BUILD_TYPE=Release -DSONOREL_TESTS=ON -DSONOREL_TOOLS=ON -DSONOREL_LIBRARY=ON
 	cmake --build build-win32 -j $(JOBS)
+	cmake --install build-win32 --prefix build-win32/dist
 
 bench: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSONOREL_BENCH=ON -DSONOREL_TESTS=OFF

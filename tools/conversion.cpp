@@ -51,13 +51,17 @@ class TemporaryFileGuard {
       std::memcpy(g_temporary_path, path.c_str(), path.size() + 1);
       std::signal(SIGINT, removeTemporaryOnSignal);
       std::signal(SIGTERM, removeTemporaryOnSignal);
+#ifdef SIGHUP  // Windows has no hang-up signal
       std::signal(SIGHUP, removeTemporaryOnSignal);
+#endif
     }
   }
   ~TemporaryFileGuard() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+#ifdef SIGHUP
     std::signal(SIGHUP, SIG_DFL);
+#endif
     g_temporary_path[0] = '\0';
     if (!committed_) unlink(path_.c_str());
   }
@@ -68,14 +72,20 @@ class TemporaryFileGuard {
   bool committed_ = false;
 };
 
+#if defined(_WIN32)
+constexpr const char* PATH_SEPARATORS = "/\\";  // Windows takes either
+#else
+constexpr const char* PATH_SEPARATORS = "/";
+#endif
+
 std::string folderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
+  size_t slash = path.find_last_of(PATH_SEPARATORS);
   if (slash == std::string::npos) return "";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string baseNameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
+  size_t slash = path.find_last_of(PATH_SEPARATORS);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

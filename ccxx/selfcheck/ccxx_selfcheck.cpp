@@ -111,6 +111,7 @@ void checkCoders() {
     switch (AsyncIOTask::getMechanism()) {
       case AsyncIOTask::MECHANISM_IO_URING: mechanism = "io_uring"; break;
       case AsyncIOTask::MECHANISM_POSIX_AIO: mechanism = "POSIX AIO"; break;
+      case AsyncIOTask::MECHANISM_OVERLAPPED: mechanism = "overlapped I/O"; break;
       default: break;
     }
     check(n == 4 && std::string(reinterpret_cast<char*>(head), 4) == "RIFF", "asynchronous read",

@@ -300,7 +300,13 @@ INSTANTIATE_TEST_SUITE_P(Mechanisms, AsyncFile,
 
 TEST(AsyncMechanism, AutoPrefersIoUringOnLinux) {
 #if defined(_WIN32)
-  EXPECT_EQ(AsyncIOTask::getMechanism(), AsyncIOTask::MECHANISM_SYNCHRONOUS);
+  // Windows has one mechanism, overlapped I/O; the Linux ones fall back to it.
+  for (auto m : {AsyncIOTask::MECHANISM_AUTO, AsyncIOTask::MECHANISM_IO_URING,
+                 AsyncIOTask::MECHANISM_POSIX_AIO}) {
+    AsyncIOTask::setMechanism(m);
+    EXPECT_EQ(AsyncIOTask::getMechanism(), AsyncIOTask::MECHANISM_OVERLAPPED) << m;
+  }
+  AsyncIOTask::setMechanism(AsyncIOTask::MECHANISM_AUTO);
   return;
 #endif
   AsyncIOTask::setMechanism(AsyncIOTask::MECHANISM_AUTO);

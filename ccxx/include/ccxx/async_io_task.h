@@ -15,10 +15,10 @@ class CCXX_API AsyncIOTask {
  public:
   // How transfers are carried out. On Linux, AUTO picks io_uring when the kernel accepts a ring at
   // the first transfer and POSIX AIO otherwise; SYNCHRONOUS does the transfer while starting it
-  // (pread/pwrite). On Windows every mechanism is the synchronous file API, so a transfer is
-  // complete as soon as it has started.
+  // (pread/pwrite). On Windows transfers are overlapped ReadFile/WriteFile calls (OVERLAPPED);
+  // SYNCHRONOUS there waits for each one while starting it.
   enum Mechanism { MECHANISM_AUTO = 0, MECHANISM_IO_URING = 1, MECHANISM_POSIX_AIO = 2,
-                   MECHANISM_SYNCHRONOUS = 3 };
+                   MECHANISM_SYNCHRONOUS = 3, MECHANISM_OVERLAPPED = 4 };
 
   AsyncIOTask();
   ~AsyncIOTask();
@@ -36,7 +36,8 @@ class CCXX_API AsyncIOTask {
   size_t getBytesTransferred();
 
   // Chooses the mechanism for transfers started from now on (tests use this to run both Linux
-  // mechanisms); MECHANISM_AUTO restores the automatic choice.
+  // mechanisms); MECHANISM_AUTO restores the automatic choice. A mechanism the platform lacks
+  // counts as MECHANISM_AUTO.
   static void setMechanism(Mechanism mechanism);
   // The mechanism new transfers use, after resolving MECHANISM_AUTO.
   static Mechanism getMechanism();

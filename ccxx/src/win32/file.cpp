@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ccxx/exception.h"
@@ -14,10 +15,13 @@ void startTransfer(AsyncIOTask& task, HANDLE handle, bool is_read, void* buffer,
                    int64 offset);
 }  // namespace win32
 
+// The handle is opened for overlapped I/O, so that asynchronous transfers are real; the system
+// keeps no file position for such a handle, so the synchronous calls keep their own.
 class File::Handle {
  public:
   explicit Handle(HANDLE h) : handle(h) {}
   HANDLE handle;
+  int64 position = 0;
 };
 
 namespace {
@@ -28,6 +32,33 @@ namespace {
 
 // ReadFile and WriteFile take a DWORD count.
 constexpr size_t MAX_CALL = 0x7ffff000;
+
+// One synchronous transfer at a position on an overlapped handle: started, then waited for. Returns
+// false with the error in *error when it fails; a read at the end moves 0 bytes and succeeds.
+bool transferAt(HANDLE handle, bool is_read, void* buffer, DWORD count, int64 position,
+                DWORD* done, DWORD* error) {
+  OVERLAPPED ov{};
+  ov.Offset = static_cast<DWORD>(static_cast<uint64>(position) & 0xFFFFFFFFu);
+  ov.OffsetHigh = static_cast<DWORD>(static_cast<uint64>(position) >> 32);
+  // A private event: a completion of another transfer on the handle must not end this wait.
+  ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!ov.hEvent) {
+    *error = GetLastError();
+    return false;
+  }
+  *done = 0;
+  BOOL ok = is_read ? ReadFile(handle, buffer, count, nullptr, &ov)
+                    : WriteFile(handle, buffer, count, nullptr, &ov);
+  if (ok || GetLastError() == ERROR_IO_PENDING) ok = GetOverlappedResult(handle, &ov, done, TRUE);
+  DWORD last = ok ? 0 : GetLastError();
+  CloseHandle(ov.hEvent);
+  if (!ok && is_read && last == ERROR_HANDLE_EOF) {
+    *done = 0;
+    return true;
+  }
+  *error = last;
+  return ok != FALSE;
+}
 
 }  // namespace
 
@@ -59,7 +90,7 @@ void File::open(IOMode mode, FileOpenMode openMode, Permissions permissions) {
   DWORD attributes = permissions.isUserWritable() ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
   HANDLE h = CreateFileW(win32::toWide(path_).c_str(), access,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         disposition, attributes, nullptr);
+                         disposition, attributes | FILE_FLAG_OVERLAPPED, nullptr);
   if (h == INVALID_HANDLE_VALUE) fail("cannot open file", path_, GetLastError());
   handle_.reset(new Handle(h));
   readable_ = mode != IO_WRITE;
@@ -70,12 +101,11 @@ bool File::isOpen() const { return handle_ != nullptr; }
 
 size_t File::read(uint8* dest, size_t count) {
   if (!isReadable()) throw IOException("file \"" + path_.str() + "\" is not open for reading");
-  DWORD n = 0;
-  if (!ReadFile(handle_->handle, dest, static_cast<DWORD>(std::min(count, MAX_CALL)), &n, nullptr)) {
-    DWORD error = GetLastError();
-    if (error == ERROR_HANDLE_EOF) return 0;
+  DWORD n = 0, error = 0;
+  if (!transferAt(handle_->handle, true, dest, static_cast<DWORD>(std::min(count, MAX_CALL)),
+                  handle_->position, &n, &error))
     fail("cannot read file", path_, error);
-  }
+  handle_->position += n;
   return n;
 }
 
@@ -83,11 +113,13 @@ size_t File::write(const uint8* src, size_t count) {
   if (!isWritable()) throw IOException("file \"" + path_.str() + "\" is not open for writing");
   size_t done = 0;
   while (done < count) {
-    DWORD n = 0;
-    if (!WriteFile(handle_->handle, src + done, static_cast<DWORD>(std::min(count - done, MAX_CALL)),
-                   &n, nullptr))
-      fail("cannot write file", path_, GetLastError());
+    DWORD n = 0, error = 0;
+    if (!transferAt(handle_->handle, false, const_cast<uint8*>(src + done),
+                    static_cast<DWORD>(std::min(count - done, MAX_CALL)), handle_->position, &n,
+                    &error))
+      fail("cannot write file", path_, error);
     if (n == 0) throw IOException("cannot write file \"" + path_.str() + "\": no progress");
+    handle_->position += n;
     done += n;
   }
   return done;
@@ -105,12 +137,16 @@ void File::write(const uint8* src, size_t count, int64 offset, AsyncIOTask& task
 
 int64 File::seek(int64 offset, SeekMode mode) {
   if (!isOpen()) throw IOException("file \"" + path_.str() + "\" is not open");
-  DWORD method = mode == SEEK_FROM_CURRENT ? FILE_CURRENT : (mode == SEEK_FROM_END ? FILE_END : FILE_BEGIN);
-  LARGE_INTEGER distance, result;
-  distance.QuadPart = offset;
-  if (!SetFilePointerEx(handle_->handle, distance, &result, method))
-    fail("cannot seek in file", path_, GetLastError());
-  return result.QuadPart;
+  int64 base = 0;
+  if (mode == SEEK_FROM_CURRENT) {
+    base = handle_->position;
+  } else if (mode == SEEK_FROM_END) {
+    base = getSize();
+  }
+  int64 target = base + offset;
+  if (target < 0) fail("cannot seek in file", path_, ERROR_NEGATIVE_SEEK);
+  handle_->position = target;
+  return target;
 }
 
 int64 File::getSize() const {
@@ -129,13 +165,12 @@ int64 File::getSize() const {
 void File::setSize(int64 size) {
   if (!isWritable()) throw IOException("file \"" + path_.str() + "\" is not open for writing");
   if (size < 0) throw IOException("negative file size");
-  LARGE_INTEGER zero{}, saved{}, target;
+  // Transfers on an overlapped handle ignore the system's file pointer, so it is free to mark the end.
+  LARGE_INTEGER target;
   target.QuadPart = size;
-  SetFilePointerEx(handle_->handle, zero, &saved, FILE_CURRENT);
   if (!SetFilePointerEx(handle_->handle, target, nullptr, FILE_BEGIN) ||
       !SetEndOfFile(handle_->handle))
     fail("cannot set the size of file", path_, GetLastError());
-  SetFilePointerEx(handle_->handle, saved, nullptr, FILE_BEGIN);
 }
 
 void File::setPermissions(Permissions permissions) {

@@ -304,6 +304,8 @@ void WaveFile::save(const ccxx::String& path) const {
       }
     }
     out.close();
+    // Windows refuses to replace a file that is still open, and the source may be that file.
+    source.close();
     ccxx::File::rename(temporary_path, path);
   } catch (...) {
     try {
