@@ -24,8 +24,8 @@
 #include "sonorel/riff/list_chunk.h"
 #include "sonorel/riff/opaque_chunk.h"
 #include "sonorel/riff/riff_audio_file.h"
-#include "sonorel/wave/wave_file.h"
 #include "sonorel/riff/riff_chunk.h"
+#include "sonorel/wave/wave_file.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ fs::path benchDir() {
 
 std::vector<ccxx::int16> tone(size_t samples) {
   std::vector<ccxx::int16> pcm(samples);
-  for (size_t i = 0; i < samples; ++i) pcm[i] = static_cast<ccxx::int16>(9000 * std::sin(i * 0.031));
+  for (size_t i = 0; i < samples; ++i)
+    pcm[i] = static_cast<ccxx::int16>(9000 * std::sin(i * 0.031));
   return pcm;
 }
 
@@ -149,7 +150,8 @@ void BM_PCMRead_Libsndfile(benchmark::State& state) {
       state.SkipWithError(sf_strerror(nullptr));
       return;
     }
-    for (sf_count_t n; (n = sf_read_short(sf, block.data(), static_cast<sf_count_t>(block.size()))) > 0;)
+    for (sf_count_t n;
+         (n = sf_read_short(sf, block.data(), static_cast<sf_count_t>(block.size()))) > 0;)
       bytes += static_cast<size_t>(n) * 2;
     benchmark::DoNotOptimize(block.data());
     sf_close(sf);

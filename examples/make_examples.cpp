@@ -49,7 +49,8 @@ std::vector<ccxx::int16> tone(const Example& e) {
     double fade = std::fmin(1.0, std::fmin(t, e.seconds - t) * 20.0);
     for (unsigned c = 0; c < channels; ++c) {
       double f = e.tone_hz * (c + 1);
-      pcm[i * channels + c] = static_cast<ccxx::int16>(TONE_LEVEL * fade * std::sin(2 * PI * f * t));
+      pcm[i * channels + c] =
+          static_cast<ccxx::int16>(TONE_LEVEL * fade * std::sin(2 * PI * f * t));
     }
   }
   return pcm;
@@ -81,7 +82,8 @@ void writeExample(const std::string& dir, const Example& e) {
   cart->setPostTimerLabel(0, "SEC1");
   cart->setPostTimerValue(0, 0);
   cart->setPostTimerLabel(1, "EOD");
-  cart->setPostTimerValue(1, static_cast<ccxx::uint32>((e.seconds - 0.25) * e.format.getSampleRate()));
+  cart->setPostTimerValue(1,
+                          static_cast<ccxx::uint32>((e.seconds - 0.25) * e.format.getSampleRate()));
   cart->setURL("https://example.org/sonorel");
   file.writeChunk(cart);
 
@@ -111,12 +113,12 @@ void writeExample(const std::string& dir, const Example& e) {
   bext->setOriginationDate(ccxx::DateTime(2025, 11, 3, 14, 30, 0));
   bext->setTimeRef(static_cast<ccxx::uint64>(6) * 3600 * e.format.getSampleRate());
   bext->setVersion(1);
-  bext->setCodingHistory(e.format.getEncoding() == sonorel::ENCODING_PCM16
-                             ? "A=PCM,F=" + std::to_string(e.format.getSampleRate()) + ",W=16,M=" +
-                                   (e.format.getChannels() == 2 ? "stereo" : "mono") + "\r\n"
-                             : "A=MPEG1L2,F=" + std::to_string(e.format.getSampleRate()) +
-                                   ",B=" + std::to_string(e.format.getEncodedBitrate() / 1000) +
-                                   ",M=stereo\r\n");
+  bext->setCodingHistory(
+      e.format.getEncoding() == sonorel::ENCODING_PCM16
+          ? "A=PCM,F=" + std::to_string(e.format.getSampleRate()) +
+                ",W=16,M=" + (e.format.getChannels() == 2 ? "stereo" : "mono") + "\r\n"
+          : "A=MPEG1L2,F=" + std::to_string(e.format.getSampleRate()) +
+                ",B=" + std::to_string(e.format.getEncodedBitrate() / 1000) + ",M=stereo\r\n");
   file.writeChunk(bext);
 
   std::vector<ChunkPtr> list = {ChunkPtr(new sonorel::ListChunk()), infoChunk("INAM", e.title),

@@ -2,7 +2,7 @@
 # Installs what the build, the tests and the benchmarks need on a Debian machine.
 # Runs apt-get only for packages that are missing; needs root or sudo.
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
+pkgs=(build-essential cmake ninja-build pkg-config clang-14 clang-format-14 libclang-rt-14-dev
       libgtest-dev googletest libbenchmark-dev liburing-dev
       libmpg123-dev libtwolame-dev libmp3lame-dev mpg123 lame twolame
       libsndfile1-dev sndfile-programs nlohmann-json3-dev libcli11-dev hyperfine time

@@ -106,17 +106,18 @@ AudioFormat targetFormat(const AudioSource& source, const ConversionOptions& opt
   ccxx::uint32 rate = source.getSampleRate();
   if (std::find(std::begin(MPEG_SAMPLE_RATES), std::end(MPEG_SAMPLE_RATES), rate) ==
       std::end(MPEG_SAMPLE_RATES))
-    throw ConversionError(input, "MPEG-1 audio needs a sample rate of 32000, 44100 or 48000 Hz, not " +
-                                     std::to_string(rate));
+    throw ConversionError(input,
+                          "MPEG-1 audio needs a sample rate of 32000, 44100 or 48000 Hz, not " +
+                              std::to_string(rate));
   if (source.getChannels() > MPEG_MAX_CHANNELS)
     throw ConversionError(input, "MPEG-1 audio holds one or two channels, not " +
                                      std::to_string(source.getChannels()));
   std::vector<unsigned> rates = validBitrates(options.target, source.getChannels());
   if (std::find(rates.begin(), rates.end(), options.bitrate_kbps) == rates.end())
     throw ConversionError(input,
-                          "--bitrate " + std::to_string(options.bitrate_kbps) + " is not possible for " +
-                              (source.getChannels() == 1 ? "mono" : "stereo") +
-                              " MPEG-1 Layer " +
+                          "--bitrate " + std::to_string(options.bitrate_kbps) +
+                              " is not possible for " +
+                              (source.getChannels() == 1 ? "mono" : "stereo") + " MPEG-1 Layer " +
                               (options.target == ENCODING_MPEG1_LAYER2 ? "II" : "III") +
                               "; valid rates: " + bitrateList(rates),
                           true);
@@ -186,7 +187,8 @@ std::vector<std::string> convertFile(const std::string& input_path, const std::s
     // 16-bit PCM that stays 16-bit PCM keeps its fmt chunk as it was; any other gets a new one.
     SampleFormat stored_format = SampleFormat::fromChunk(layout.format);
     bool same_audio = target.getEncoding() == ENCODING_PCM16 && !stored_format.extensible &&
-                      stored_format.kind == SampleFormat::PCM_INTEGER && stored_format.bits == PCM_BITS;
+                      stored_format.kind == SampleFormat::PCM_INTEGER &&
+                      stored_format.bits == PCM_BITS;
     if (same_audio) {
       output->writeSegment(layout.format_chunk);
     } else {
@@ -224,7 +226,8 @@ std::vector<std::string> convertFile(const std::string& input_path, const std::s
       throw ConversionError(output_path, e.what());
     }
     total_values += n;
-    double seconds = static_cast<double>(total_values) / source->getChannels() / source->getSampleRate();
+    double seconds =
+        static_cast<double>(total_values) / source->getChannels() / source->getSampleRate();
     progress.update(static_cast<ccxx::uint64>(source->getBytesUsed()),
                     pcm_input ? static_cast<ccxx::uint64>(layout.data_length) : 0, seconds);
   }

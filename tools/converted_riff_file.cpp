@@ -23,7 +23,8 @@ void ConvertedRIFFFile::writeSegment(const Segment& segment) {
                                         static_cast<ccxx::uint32>(segment.length))));
     return;
   }
-  std::vector<ccxx::uint8> zeros(static_cast<size_t>(std::min<ccxx::int64>(segment.length, COPY_PIECE)));
+  std::vector<ccxx::uint8> zeros(
+      static_cast<size_t>(std::min<ccxx::int64>(segment.length, COPY_PIECE)));
   for (ccxx::int64 left = segment.length; left > 0;) {
     size_t n = static_cast<size_t>(std::min<ccxx::int64>(left, COPY_PIECE));
     writeRawBytes(zeros.data(), n);
@@ -39,7 +40,8 @@ void ConvertedRIFFFile::copyRawBytes(ccxx::int64 offset, ccxx::int64 length) {
   std::vector<ccxx::uint8> piece(static_cast<size_t>(std::min<ccxx::int64>(length, COPY_PIECE)));
   input_.seek(offset);
   while (length > 0) {
-    size_t got = input_.read(piece.data(), static_cast<size_t>(std::min<ccxx::int64>(length, COPY_PIECE)));
+    size_t got =
+        input_.read(piece.data(), static_cast<size_t>(std::min<ccxx::int64>(length, COPY_PIECE)));
     if (got == 0) throw ccxx::IOException("the input file ended while it was being copied");
     writeRawBytes(piece.data(), got);
     length -= static_cast<ccxx::int64>(got);

@@ -28,7 +28,8 @@ InputLayout InputLayout::read(const std::string& path) {
   limits.max_opaque_bytes = 0;
   WaveFile wave = WaveFile::read(ccxx::String(path), limits);
   const std::vector<ChunkNode>& top = wave.getChunks();
-  if (top.empty() || top.front().type != RIFFChunk::TYPE_ID) throw ccxx::IOException("not a RIFF file");
+  if (top.empty() || top.front().type != RIFFChunk::TYPE_ID)
+    throw ccxx::IOException("not a RIFF file");
   const ChunkNode& riff = top.front();
   auto container = ccxx::dynamicPointerCast<RIFFChunk>(riff.chunk);
   if (container.isNull() || container->getRIFFType() != RIFFChunk::DEFAULT_RIFF_TYPE)
@@ -57,11 +58,14 @@ InputLayout InputLayout::read(const std::string& path) {
     if (node.type == FormatChunk::TYPE_ID && !have_format) {
       if (have_data) throw ccxx::IOException("the fmt chunk comes after the data chunk");
       auto format = ccxx::dynamicPointerCast<FormatChunk>(node.chunk);
-      if (format.isNull()) throw ccxx::IOException(node.error.empty() ? "fmt chunk of an unexpected class" : node.error);
+      if (format.isNull())
+        throw ccxx::IOException(node.error.empty() ? "fmt chunk of an unexpected class"
+                                                   : node.error);
       layout.format = *format;
       layout.format_chunk.type = node.type;
       layout.format_chunk.offset = node.offset;
-      layout.format_chunk.length = std::max<ccxx::int64>(0, std::min<ccxx::int64>(node.length, riff_end - body));
+      layout.format_chunk.length =
+          std::max<ccxx::int64>(0, std::min<ccxx::int64>(node.length, riff_end - body));
       have_format = true;
       place = &layout.before_data;
       continue;
@@ -86,8 +90,9 @@ InputLayout InputLayout::read(const std::string& path) {
     chunk.length = std::max<ccxx::int64>(0, std::min<ccxx::int64>(node.length, riff_end - body));
     if (chunk.length < node.length)
       layout.notes.push_back("chunk '" + WavReport::printableType(chunk.type) + "' at offset " +
-                             std::to_string(node.offset) + " claims " + std::to_string(node.length) +
-                             " bytes but only " + std::to_string(chunk.length) +
+                             std::to_string(node.offset) + " claims " +
+                             std::to_string(node.length) + " bytes but only " +
+                             std::to_string(chunk.length) +
                              " are inside the RIFF chunk; they are copied with that length");
     place->push_back(chunk);
   }

@@ -122,7 +122,8 @@ nlohmann::json entryToJson(const ChunkEntry& entry) {
   item["length"] = entry.length;
   if (entry.kind != ChunkEntry::Kind::CHUNK) return item;
   nlohmann::json lines = nlohmann::json::array();
-  if (!entry.chunk && entry.error.empty() && entry.kind == ChunkEntry::Kind::CHUNK) lines.push_back(unreadChunkLine(entry));
+  if (!entry.chunk && entry.error.empty() && entry.kind == ChunkEntry::Kind::CHUNK)
+    lines.push_back(unreadChunkLine(entry));
   if (entry.chunk) {
     for (const std::string& line : dumpLines(*entry.chunk)) lines.push_back(line);
   }

@@ -1,11 +1,10 @@
 // sonorel: shows what is inside broadcast WAV files and converts their audio without losing their
 // metadata.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
@@ -81,8 +80,9 @@ int runConversion(const std::string& input, const std::string& output,
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Shows what is inside broadcast WAV files and converts their audio, keeping every "
-               "metadata chunk (cart, scot, bext, av10, LIST, ...)."};
+  CLI::App app{
+      "Shows what is inside broadcast WAV files and converts their audio, keeping every "
+      "metadata chunk (cart, scot, bext, av10, LIST, ...)."};
   app.name("sonorel");
   app.set_version_flag("--version", std::string("sonorel ") + SONOREL_VERSION);
   app.require_subcommand(1);
@@ -95,8 +95,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> info_files;
   bool json = false;
   CLI::App* info = app.add_subcommand(
-      "info", "List every chunk of each file with its offset, length and contents, then the "
-              "audio format");
+      "info",
+      "List every chunk of each file with its offset, length and contents, then the "
+      "audio format");
   info->footer(
       "A run of zero bytes between chunks is shown as one 'zero padding' entry. Bytes after the "
       "end of the RIFF chunk are shown as chunks while they read as chunks, else as one 'trailing "
@@ -115,8 +116,10 @@ int main(int argc, char** argv) {
       "temporary file named .OUT.sonorel-XXXXXX beside OUT and renamed to OUT when complete; such "
       "a file left behind comes from a run that was killed and can be deleted.";
   CLI::App* decode = app.add_subcommand(
-      "decode", "Write the audio of a WAV file (8-, 16-, 24- or 32-bit integer or float PCM, or "
-                "MPEG audio) as 16-bit PCM" + conversion_note);
+      "decode",
+      "Write the audio of a WAV file (8-, 16-, 24- or 32-bit integer or float PCM, or "
+      "MPEG audio) as 16-bit PCM" +
+          conversion_note);
   decode->add_option("IN", decode_in, "Input WAV file")->required();
   decode->add_option("OUT", decode_out, "Output WAV file")->required();
   decode->add_flag("-q,--quiet", quiet, "No progress bar");
@@ -126,8 +129,10 @@ int main(int argc, char** argv) {
   std::string codec;
   unsigned bitrate = 0;
   CLI::App* encode = app.add_subcommand(
-      "encode", "Write the audio of a WAV file (PCM of any width, or MPEG audio) as MPEG-1 audio "
-                "in a WAV file" + conversion_note);
+      "encode",
+      "Write the audio of a WAV file (PCM of any width, or MPEG audio) as MPEG-1 audio "
+      "in a WAV file" +
+          conversion_note);
   encode->add_option("IN", encode_in, "Input WAV file")->required();
   encode->add_option("OUT", encode_out, "Output WAV file")->required();
   encode->add_option("--codec", codec, "mp2 (MPEG-1 Layer II) or mp3 (Layer III)")

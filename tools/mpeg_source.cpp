@@ -13,7 +13,9 @@ namespace {
 constexpr size_t FEED_PIECE = 16 * 1024;
 
 std::string describeFormat(ccxx::uint32 rate, ccxx::uint16 channels) {
-  std::string layout = channels == 1 ? "mono" : channels == 2 ? "stereo" : std::to_string(channels) + " channels";
+  std::string layout = channels == 1   ? "mono"
+                       : channels == 2 ? "stereo"
+                                       : std::to_string(channels) + " channels";
   return std::to_string(rate) + " Hz " + layout;
 }
 
@@ -39,8 +41,8 @@ bool MPEGSource::feed() {
 }
 
 void MPEGSource::warnSkipped(ccxx::int64 from, ccxx::int64 bytes) {
-  warnings_.push_back("skipped " + std::to_string(bytes) + " bytes of undecodable MPEG data at byte " +
-                      std::to_string(offset_ + from));
+  warnings_.push_back("skipped " + std::to_string(bytes) +
+                      " bytes of undecodable MPEG data at byte " + std::to_string(offset_ + from));
 }
 
 bool MPEGSource::nextFrame() {
@@ -65,13 +67,15 @@ bool MPEGSource::nextFrame() {
       if (!continues) held_.clear();
       held_.push_back({frame.offset, frame.size, frame.sample_rate, frame.channels});
       if (held_.size() >= FORMAT_CHANGE_FRAMES)
-        throw ccxx::IOException("the MPEG stream changes from " + describeFormat(sample_rate_, channels_) +
-                                " to " + describeFormat(frame.sample_rate, frame.channels) +
-                                " at byte " + std::to_string(offset_ + held_.front().offset));
+        throw ccxx::IOException("the MPEG stream changes from " +
+                                describeFormat(sample_rate_, channels_) + " to " +
+                                describeFormat(frame.sample_rate, frame.channels) + " at byte " +
+                                std::to_string(offset_ + held_.front().offset));
       continue;
     }
     held_.clear();
-    if (last_end_ >= 0 && frame.offset > last_end_) warnSkipped(last_end_, frame.offset - last_end_);
+    if (last_end_ >= 0 && frame.offset > last_end_)
+      warnSkipped(last_end_, frame.offset - last_end_);
     last_end_ = frame.offset + frame.size;
     bytes_used_ = std::min(last_end_, length_);
     pending_.assign(frame.pcm, frame.pcm + frame.values);

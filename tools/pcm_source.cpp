@@ -30,8 +30,8 @@ PCMSource::PCMSource(ccxx::File& file, ccxx::int64 offset, ccxx::int64 length,
 size_t PCMSource::read(ccxx::int16* dest, size_t count) {
   const size_t frame_bytes = format_.frameBytes();
   size_t frames = std::min<size_t>(count / format_.channels, MAX_FRAMES_PER_READ);
-  frames = static_cast<size_t>(
-      std::min<ccxx::int64>(frames, (length_ - bytes_used_) / static_cast<ccxx::int64>(frame_bytes)));
+  frames = static_cast<size_t>(std::min<ccxx::int64>(
+      frames, (length_ - bytes_used_) / static_cast<ccxx::int64>(frame_bytes)));
   if (frames == 0) return 0;
   bytes_.resize(frames * frame_bytes);
   file_.seek(offset_ + bytes_used_);

@@ -106,7 +106,9 @@ std::string SampleFormat::describe() const {
       sample = "IEEE float " + std::to_string(bits) + "-bit";
       break;
     case MPEG:
-      sample = std::string("MPEG-1 Layer ") + (mpeg_layer == 1 ? "I" : mpeg_layer == 3 ? "III" : "II");
+      sample = std::string("MPEG-1 Layer ") + (mpeg_layer == 1   ? "I"
+                                               : mpeg_layer == 3 ? "III"
+                                                                 : "II");
       break;
     case OTHER: {
       char text[64];
@@ -125,7 +127,8 @@ std::string SampleFormat::describe() const {
 
 bool SampleFormat::isConvertiblePCM() const {
   if (channels == 0) return false;
-  if (kind == PCM_INTEGER) return bits == BITS_8 || bits == BITS_16 || bits == BITS_24 || bits == BITS_32;
+  if (kind == PCM_INTEGER)
+    return bits == BITS_8 || bits == BITS_16 || bits == BITS_24 || bits == BITS_32;
   if (kind == IEEE_FLOAT) return bits == BITS_32 || bits == BITS_64;
   return false;
 }
@@ -134,7 +137,8 @@ size_t SampleFormat::frameBytes() const {
   return static_cast<size_t>(channels) * (bits / BITS_PER_BYTE);
 }
 
-size_t SampleFormat::convertToPCM16(const ccxx::uint8* src, size_t frames, ccxx::int16* dest) const {
+size_t SampleFormat::convertToPCM16(const ccxx::uint8* src, size_t frames,
+                                    ccxx::int16* dest) const {
   size_t values = frames * channels;
   const int bytes = bits / BITS_PER_BYTE;
   for (size_t i = 0; i < values; ++i, src += bytes) {
@@ -145,7 +149,8 @@ size_t SampleFormat::convertToPCM16(const ccxx::uint8* src, size_t frames, ccxx:
         std::memcpy(&v, &word, sizeof v);
         dest[i] = fromFloat(v);
       } else {
-        ccxx::uint64 word = static_cast<ccxx::uint64>(littleEndian(src + 4, 4)) << 32 | littleEndian(src, 4);
+        ccxx::uint64 word =
+            static_cast<ccxx::uint64>(littleEndian(src + 4, 4)) << 32 | littleEndian(src, 4);
         double v;
         std::memcpy(&v, &word, sizeof v);
         dest[i] = fromFloat(v);
@@ -161,7 +166,8 @@ size_t SampleFormat::convertToPCM16(const ccxx::uint8* src, size_t frames, ccxx:
         break;
       case BITS_24: {
         // Sign-extended from bit 23.
-        ccxx::int32 v = static_cast<ccxx::int32>(littleEndian(src, 3) << BITS_PER_BYTE) / (1 << BITS_PER_BYTE);
+        ccxx::int32 v =
+            static_cast<ccxx::int32>(littleEndian(src, 3) << BITS_PER_BYTE) / (1 << BITS_PER_BYTE);
         dest[i] = narrow(v, BITS_24 - BITS_16);
         break;
       }

@@ -83,7 +83,8 @@ WavReport WavReport::inspect(const std::string& path) {
       report.has_format_ = true;
       // The audio is the data chunk that the reader found, whatever the walk could list.
       report.data_length_ = static_cast<ccxx::uint32>(wave.getDataLength());
-      if (!wave.getFormatChunk().isNull()) report.sample_format_ = SampleFormat::fromChunk(*wave.getFormatChunk());
+      if (!wave.getFormatChunk().isNull())
+        report.sample_format_ = SampleFormat::fromChunk(*wave.getFormatChunk());
     }
   } catch (const ccxx::Exception& e) {
     report.errors_.push_back(e.what());

@@ -23,7 +23,8 @@ std::u16string toUtf16(const std::string& text) {
     char32_t c = b;
     std::size_t extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
     if (extra > 0) c = b & (0x3F >> extra);
-    for (std::size_t k = 1; k <= extra && i + k < text.size(); ++k) c = (c << 6) | (text[i + k] & 0x3F);
+    for (std::size_t k = 1; k <= extra && i + k < text.size(); ++k)
+      c = (c << 6) | (text[i + k] & 0x3F);
     i += extra + 1;
     if (c >= 0x10000) {
       c -= 0x10000;
@@ -40,7 +41,8 @@ std::string fromUtf16(const std::u16string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size())
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
     if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -63,7 +65,8 @@ std::string fromUtf16(const std::u16string& text) {
 namespace {
 std::string text16ToUtf8(const AmioChar16* text) {
   std::u16string units;
-  for (std::size_t i = 0; text != nullptr && text[i] != 0; ++i) units += static_cast<char16_t>(text[i]);
+  for (std::size_t i = 0; text != nullptr && text[i] != 0; ++i)
+    units += static_cast<char16_t>(text[i]);
   return fromUtf16(units);
 }
 
@@ -109,10 +112,12 @@ AmioExtensionList* AMIO_CALL regNewList(void* host) {
 void AMIO_CALL regAddExtension(void*, AmioExtensionList* list, const char* extension) {
   if (list != nullptr) reinterpret_cast<std::vector<std::string>*>(list)->push_back(extension);
 }
-void AMIO_CALL regImport(void* host, const char* name, AmioExtensionList* list, int32_t flags, int32_t reserved) {
+void AMIO_CALL regImport(void* host, const char* name, AmioExtensionList* list, int32_t flags,
+                         int32_t reserved) {
   reg(host).out->import_formats.push_back({name, extensionsOf(list), flags, reserved});
 }
-void AMIO_CALL regExport(void* host, const char* name, AmioExtensionList* list, int32_t flags, int32_t reserved) {
+void AMIO_CALL regExport(void* host, const char* name, AmioExtensionList* list, int32_t flags,
+                         int32_t reserved) {
   reg(host).out->export_formats.push_back({name, extensionsOf(list), flags, reserved});
 }
 
@@ -124,7 +129,8 @@ struct ChunksHost {
 };
 ChunksHost& chunks(void* host) { return *static_cast<ChunksHost*>(host); }
 
-void AMIO_CALL chDeclare(void* host, const char* name, uint32_t size, const char* type, float hint) {
+void AMIO_CALL chDeclare(void* host, const char* name, uint32_t size, const char* type,
+                         float hint) {
   chunks(host).declared.push_back({name, size, type, hint});
 }
 int32_t AMIO_CALL chCount(void* host) { return static_cast<int32_t>(chunks(host).offered.size()); }
@@ -135,7 +141,8 @@ int32_t AMIO_CALL chType(void* host, int32_t index, char* buffer, int32_t capaci
   return validIndex(host, index) ? copyText(chunks(host).offered[index].type, buffer, capacity) : 0;
 }
 uint32_t AMIO_CALL chSize(void* host, int32_t index) {
-  return validIndex(host, index) ? static_cast<uint32_t>(chunks(host).offered[index].bytes.size()) : 0;
+  return validIndex(host, index) ? static_cast<uint32_t>(chunks(host).offered[index].bytes.size())
+                                 : 0;
 }
 float AMIO_CALL chHint(void* host, int32_t index) {
   return validIndex(host, index) ? chunks(host).offered[index].hint : 0.0f;
@@ -208,7 +215,9 @@ void AMIO_CALL fdChannels(void* host, int32_t v) { fmt(host).import->channels = 
 void AMIO_CALL fdRate(void* host, int32_t v) { fmt(host).import->sample_rate = v; }
 void AMIO_CALL fdType(void* host, int32_t v) { fmt(host).import->sample_type = v; }
 void AMIO_CALL fdFrames(void* host, int64_t v) { fmt(host).import->frames = v; }
-void AMIO_CALL fdNote(void* host, const AmioChar16* text) { fmt(host).import->note = text16ToUtf8(text); }
+void AMIO_CALL fdNote(void* host, const AmioChar16* text) {
+  fmt(host).import->note = text16ToUtf8(text);
+}
 const AmioPrivateChunks* AMIO_CALL fdChunks(void* host) { return &fmt(host).chunks->api; }
 
 // ---- export settings ----
@@ -231,12 +240,16 @@ void AMIO_CALL esSetType(void* host, int32_t type) { set(host).type = type; }
 int32_t AMIO_CALL esChannels(void* host) { return set(host).channels; }
 int32_t AMIO_CALL esRate(void* host) { return set(host).rate; }
 int32_t AMIO_CALL esType(void* host) { return set(host).type; }
-int32_t AMIO_CALL esGetMime(void* host, char* buffer, int32_t capacity) { return copyText(set(host).mime, buffer, capacity); }
+int32_t AMIO_CALL esGetMime(void* host, char* buffer, int32_t capacity) {
+  return copyText(set(host).mime, buffer, capacity);
+}
 void AMIO_CALL esSetChannels(void* host, int32_t v) { set(host).channels = v; }
 void AMIO_CALL esSetRate(void* host, int32_t v) { set(host).rate = v; }
 int64_t AMIO_CALL esFrames(void* host) { return set(host).frames; }
 void AMIO_CALL esEstimate(void* host, int64_t bytes) { set(host).result->estimated_size = bytes; }
-void AMIO_CALL esDescription(void* host, const AmioChar16* text) { set(host).result->description = text16ToUtf8(text); }
+void AMIO_CALL esDescription(void* host, const AmioChar16* text) {
+  set(host).result->description = text16ToUtf8(text);
+}
 int32_t AMIO_CALL esKind(void*) { return 1; }
 
 // ---- sample buffers ----
@@ -269,8 +282,10 @@ void initBuffers(BuffersHost& b) {
 void initChunks(ChunksHost& c) { c.api = {&c, chDeclare, chCount, chType, chSize, chHint, chCopy}; }
 
 uint32_t fourCharacterCode(const char* id) {
-  return uint32_t{static_cast<unsigned char>(id[0])} | (uint32_t{static_cast<unsigned char>(id[1])} << 8) |
-         (uint32_t{static_cast<unsigned char>(id[2])} << 16) | (uint32_t{static_cast<unsigned char>(id[3])} << 24);
+  return uint32_t{static_cast<unsigned char>(id[0])} |
+         (uint32_t{static_cast<unsigned char>(id[1])} << 8) |
+         (uint32_t{static_cast<unsigned char>(id[2])} << 16) |
+         (uint32_t{static_cast<unsigned char>(id[3])} << 24);
 }
 }  // namespace
 
@@ -305,7 +320,8 @@ intptr_t AMIO_CALL dtFind(void* host, const char* title) {
   auto& d = *static_cast<HostSimulator::Desktop*>(host);
   return d.viewer_open && std::strcmp(title, VIEWER_TITLE) == 0 ? STAND_IN_VIEWER : 0;
 }
-intptr_t AMIO_CALL dtSend(void* host, intptr_t window, uintptr_t tag, uint32_t byteCount, const void* data) {
+intptr_t AMIO_CALL dtSend(void* host, intptr_t window, uintptr_t tag, uint32_t byteCount,
+                          const void* data) {
   if (window != STAND_IN_VIEWER) return 0;
   static_cast<HostSimulator::Desktop*>(host)->receive(tag, byteCount, data);
   return 1;
@@ -356,14 +372,16 @@ void dismissBoxes(HostSimulator::Desktop* desktop, std::atomic<bool>* stop) {
 
 #ifndef _WIN32
 // The desktop stand-in the native plug-in looks for in its process.
-extern "C" __attribute__((visibility("default"))) const AmioDesktop* AMIO_CALL amioDesktopStandIn() {
+extern "C" __attribute__((visibility("default"))) const AmioDesktop* AMIO_CALL
+amioDesktopStandIn() {
   return sonorel::amio::active_desktop != nullptr ? &sonorel::amio::active_desktop->api : nullptr;
 }
 #endif
 
 namespace sonorel::amio {
 
-HostSimulator::HostSimulator(const std::string& pluginPath) : desktop_(std::make_unique<Desktop>()) {
+HostSimulator::HostSimulator(const std::string& pluginPath)
+    : desktop_(std::make_unique<Desktop>()) {
   desktop_->api = {desktop_.get(), dtFind, dtSend, dtBox};
 #ifdef _WIN32
   std::u16string wide = toUtf16(pluginPath);
@@ -371,13 +389,16 @@ HostSimulator::HostSimulator(const std::string& pluginPath) : desktop_(std::make
   HMODULE module = LoadLibraryW(path.c_str());
   if (module == nullptr) throw std::runtime_error("cannot load plug-in " + pluginPath);
   library_ = module;
-  entry_ = reinterpret_cast<AmioInterfaceFunction>(reinterpret_cast<void*>(GetProcAddress(module, AMIO_INTERFACE_NAME)));
+  entry_ = reinterpret_cast<AmioInterfaceFunction>(
+      reinterpret_cast<void*>(GetProcAddress(module, AMIO_INTERFACE_NAME)));
 #else
   library_ = dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library_ == nullptr) throw std::runtime_error("cannot load plug-in " + pluginPath + ": " + dlerror());
+  if (library_ == nullptr)
+    throw std::runtime_error("cannot load plug-in " + pluginPath + ": " + dlerror());
   entry_ = reinterpret_cast<AmioInterfaceFunction>(dlsym(library_, AMIO_INTERFACE_NAME));
 #endif
-  if (entry_ == nullptr) throw std::runtime_error(std::string("no ") + AMIO_INTERFACE_NAME + " in " + pluginPath);
+  if (entry_ == nullptr)
+    throw std::runtime_error(std::string("no ") + AMIO_INTERFACE_NAME + " in " + pluginPath);
   active_desktop = desktop_.get();
 }
 
@@ -391,13 +412,16 @@ HostSimulator::~HostSimulator() {
 #endif
 }
 
-int32_t HostSimulator::call(int32_t selector, void* first, void* second) { return entry_(selector, first, second); }
+int32_t HostSimulator::call(int32_t selector, void* first, void* second) {
+  return entry_(selector, first, second);
+}
 
 HostSimulator::Registration HostSimulator::registerPlugin() {
   Registration result;
   RegistrationHost host;
   host.out = &result;
-  host.api = {&host, regSetIdentity, regSetCapabilities, regGetHostVersion, regNewList, regAddExtension, regImport, regExport};
+  host.api = {&host,      regSetIdentity,  regSetCapabilities, regGetHostVersion,
+              regNewList, regAddExtension, regImport,          regExport};
   result.result = call(AMIO_SEL_GET_AMIO, nullptr, &host.api);
   return result;
 }
@@ -434,8 +458,8 @@ int32_t HostSimulator::readRaw(void* handle, int64_t offset, int32_t count, void
   return call(AMIO_SEL_READ_SAMPLES_RAW, handle, &request.api);
 }
 
-int32_t HostSimulator::readMeta(void* handle, const std::string& type, int64_t offset, int32_t count,
-                                void* destination) {
+int32_t HostSimulator::readMeta(void* handle, const std::string& type, int64_t offset,
+                                int32_t count, void* destination) {
   BuffersHost request;
   initBuffers(request);
   request.type = fourCharacterCode((type + "    ").c_str());
@@ -469,7 +493,8 @@ HostSimulator::Import HostSimulator::importFile(const std::string& path, int32_t
   for (const DeclaredChunk& chunk : result.chunks) {
     if (chunk.name != "_PMX") continue;
     result.pmx.assign(chunk.size, '\0');
-    result.meta_result = readMeta(handle, "_PMX", 0, static_cast<int32_t>(chunk.size), result.pmx.data());
+    result.meta_result =
+        readMeta(handle, "_PMX", 0, static_cast<int32_t>(chunk.size), result.pmx.data());
     if (result.meta_result != AMIO_OK) result.pmx.clear();
     break;
   }
@@ -489,15 +514,17 @@ int32_t HostSimulator::exportSettings(int64_t frames, Export& into) {
   SettingsHost settings;
   settings.result = &into;
   settings.frames = frames;
-  settings.api = {&settings, esDialog, esChanged, esCode,     esMime,  esNext,     esSetType, esChannels, esRate,
-                  esType,    esGetMime, esSetChannels, esSetRate, esFrames, esEstimate, esDescription, esKind};
+  settings.api = {&settings, esDialog,   esChanged,  esCode,        esMime,    esNext,
+                  esSetType, esChannels, esRate,     esType,        esGetMime, esSetChannels,
+                  esSetRate, esFrames,   esEstimate, esDescription, esKind};
   into.settings_result = call(AMIO_SEL_GET_EXPORT_SETTINGS_INFO, nullptr, &settings.api);
   into.channels_after = settings.channels;
   into.rate_after = settings.rate;
   return into.settings_result;
 }
 
-void* HostSimulator::writeStart(const std::string& path, const ExportRequest& request, int64_t frames, Export& into) {
+void* HostSimulator::writeStart(const std::string& path, const ExportRequest& request,
+                                int64_t frames, Export& into) {
   OutputHost output;
   output.api = {&output, outRate, outChannels, outFrames, outType};
   output.rate = request.sample_rate;
@@ -519,8 +546,8 @@ void* HostSimulator::writeStart(const std::string& path, const ExportRequest& re
   return info.handle;
 }
 
-int32_t HostSimulator::writeSamples(void* handle, const std::vector<const int16_t*>& channels, int64_t start,
-                                    int32_t frames) {
+int32_t HostSimulator::writeSamples(void* handle, const std::vector<const int16_t*>& channels,
+                                    int64_t start, int32_t frames) {
   BuffersHost buffers;
   initBuffers(buffers);
   buffers.start = start;
@@ -551,7 +578,8 @@ int32_t HostSimulator::writeFinish(void* handle) {
   return result;
 }
 
-HostSimulator::Export HostSimulator::exportFile(const std::string& path, const ExportRequest& request) {
+HostSimulator::Export HostSimulator::exportFile(const std::string& path,
+                                                const ExportRequest& request) {
   Export result;
   int64_t frames = request.channels.empty() ? 0 : static_cast<int64_t>(request.channels[0].size());
   exportSettings(frames, result);
@@ -561,8 +589,8 @@ HostSimulator::Export HostSimulator::exportFile(const std::string& path, const E
   for (int64_t at = 0; at < frames; at += block) {
     std::vector<const int16_t*> channels;
     for (const auto& channel : request.channels) channels.push_back(channel.data() + at);
-    result.sample_results.push_back(
-        writeSamples(handle, channels, at, static_cast<int32_t>(std::min<int64_t>(block, frames - at))));
+    result.sample_results.push_back(writeSamples(
+        handle, channels, at, static_cast<int32_t>(std::min<int64_t>(block, frames - at))));
   }
   result.finish_result = writeFinish(handle);
   return result;
@@ -576,8 +604,8 @@ bool HostSimulator::openViewer() {
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.lpszClassName = VIEWER_CLASS;
   RegisterClassW(&windowClass);
-  desktop_->window = CreateWindowExW(0, VIEWER_CLASS, L"MLFWINDOW", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                                     nullptr, windowClass.hInstance, nullptr);
+  desktop_->window = CreateWindowExW(0, VIEWER_CLASS, L"MLFWINDOW", WS_OVERLAPPEDWINDOW, 0, 0, 200,
+                                     100, nullptr, nullptr, windowClass.hInstance, nullptr);
   desktop_->viewer_open = desktop_->window != nullptr;
   return desktop_->viewer_open;
 #else
@@ -610,7 +638,8 @@ std::vector<HostSimulator::MessageBoxRecord> HostSimulator::takeMessageBoxes() {
 
 std::string HostSimulator::pluginBeside(const std::string& programPath) {
   std::size_t slash = programPath.find_last_of("/\\");
-  std::string folder = slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
+  std::string folder =
+      slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
 #ifdef _WIN32
   return folder + "ondrel_amio.dll";
 #else

@@ -13,7 +13,7 @@ namespace sonorel::amio {
 // of a file, export of samples. It also plays the desktop the plug-in talks
 // to: the "MLFWINDOW" log viewer and the message box.
 class HostSimulator {
-public:
+ public:
   static constexpr int32_t HOST_MAJOR = 6;
   static constexpr int32_t HOST_MINOR = 0;
   static constexpr const char* XMP_CHUNK_TYPE = "0D2AE778-D75A-41EA-8B43-55E42F73BA5B";
@@ -116,13 +116,16 @@ public:
   void* open(const std::string& path, Import& into);
   int32_t getFormat(void* handle, Import& into);
   int32_t readRaw(void* handle, int64_t offset, int32_t count, void* destination);
-  int32_t readMeta(void* handle, const std::string& type, int64_t offset, int32_t count, void* destination);
+  int32_t readMeta(void* handle, const std::string& type, int64_t offset, int32_t count,
+                   void* destination);
   int32_t close(void* handle);
   // Single steps of an export.
   int32_t exportSettings(int64_t frames, Export& into);
   // WriteStart with the request's format and chunks and `frames` announced.
-  void* writeStart(const std::string& path, const ExportRequest& request, int64_t frames, Export& into);
-  int32_t writeSamples(void* handle, const std::vector<const int16_t*>& channels, int64_t start, int32_t frames);
+  void* writeStart(const std::string& path, const ExportRequest& request, int64_t frames,
+                   Export& into);
+  int32_t writeSamples(void* handle, const std::vector<const int16_t*>& channels, int64_t start,
+                       int32_t frames);
   int32_t writeFinish(void* handle);
 
   // The log viewer: while open, a window titled "MLFWINDOW" takes the
@@ -141,7 +144,7 @@ public:
 
   struct Desktop;
 
-private:
+ private:
   void* library_ = nullptr;
   AmioInterfaceFunction entry_ = nullptr;
   bool dismiss_boxes_ = false;

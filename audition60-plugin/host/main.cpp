@@ -33,11 +33,12 @@ int usage() {
 }
 
 void printImport(const HostSimulator::Import& imported) {
-  std::printf("open %d, format %d, samples %d, meta %d, close %d\n", imported.open_result, imported.format_result,
-              imported.samples_result, imported.meta_result, imported.close_result);
+  std::printf("open %d, format %d, samples %d, meta %d, close %d\n", imported.open_result,
+              imported.format_result, imported.samples_result, imported.meta_result,
+              imported.close_result);
   std::printf("format name: %s (value %d)\n", imported.format_name.c_str(), imported.file_value);
-  std::printf("channels %d, sample rate %d, sample type %d, frames %lld\n", imported.channels, imported.sample_rate,
-              imported.sample_type, static_cast<long long>(imported.frames));
+  std::printf("channels %d, sample rate %d, sample type %d, frames %lld\n", imported.channels,
+              imported.sample_rate, imported.sample_type, static_cast<long long>(imported.frames));
   std::printf("note: %s\n", imported.note.c_str());
   for (const auto& chunk : imported.chunks) {
     std::printf("private chunk %s, %u bytes, type %s, hint %.1f\n", chunk.name.c_str(), chunk.size,
@@ -55,7 +56,8 @@ int report(const std::vector<std::string>& problems, const char* what) {
 
 int exportFile(HostSimulator& host, const std::string& in, const std::string& out, bool sidecar) {
   HostSimulator::Import imported = host.importFile(in);
-  if (imported.open_result != AMIO_OK || imported.channels < 1 || imported.sample_type != AMIO_SAMPLE_16) {
+  if (imported.open_result != AMIO_OK || imported.channels < 1 ||
+      imported.sample_type != AMIO_SAMPLE_16) {
     std::fprintf(stderr, "%s: not a 16-bit PCM file the plug-in can read\n", in.c_str());
     return EXIT_FAILED;
   }
@@ -66,8 +68,9 @@ int exportFile(HostSimulator& host, const std::string& in, const std::string& ou
   for (std::size_t i = 0; i < frames; ++i) {
     for (std::size_t c = 0; c < channels; ++c) {
       std::size_t at = (i * channels + c) * 2;
-      auto value = static_cast<uint16_t>(static_cast<unsigned char>(imported.samples[at]) |
-                                         (static_cast<unsigned char>(imported.samples[at + 1]) << 8));
+      auto value =
+          static_cast<uint16_t>(static_cast<unsigned char>(imported.samples[at]) |
+                                (static_cast<unsigned char>(imported.samples[at + 1]) << 8));
       request.channels[c][i] = static_cast<int16_t>(value);
     }
   }
@@ -82,12 +85,13 @@ int exportFile(HostSimulator& host, const std::string& in, const std::string& ou
     }
   }
   HostSimulator::Export exported = host.exportFile(out, request);
-  std::printf("settings %d, start %d, finish %d, %zu blocks\n", exported.settings_result, exported.start_result,
-              exported.finish_result, exported.sample_results.size());
+  std::printf("settings %d, start %d, finish %d, %zu blocks\n", exported.settings_result,
+              exported.start_result, exported.finish_result, exported.sample_results.size());
   for (int32_t rc : exported.sample_results) {
     if (rc != AMIO_OK) return EXIT_FAILED;
   }
-  return exported.start_result == AMIO_OK && exported.finish_result == AMIO_OK ? EXIT_OK : EXIT_FAILED;
+  return exported.start_result == AMIO_OK && exported.finish_result == AMIO_OK ? EXIT_OK
+                                                                               : EXIT_FAILED;
 }
 }  // namespace
 
@@ -104,8 +108,8 @@ int main(int argc, char** argv) {
     const std::string& command = args[0];
     if (command == "register" && args.size() == 1) {
       HostSimulator::Registration r = host.registerPlugin();
-      std::printf("result %d\nidentifier %s\nname %s\nimport %d, export %d\n", r.result, r.identifier.c_str(),
-                  r.display_name.c_str(), r.can_import, r.can_export);
+      std::printf("result %d\nidentifier %s\nname %s\nimport %d, export %d\n", r.result,
+                  r.identifier.c_str(), r.display_name.c_str(), r.can_import, r.can_export);
       for (const auto& f : r.import_formats) std::printf("import format %s\n", f.name.c_str());
       for (const auto& f : r.export_formats) std::printf("export format %s\n", f.name.c_str());
       return r.result == AMIO_OK ? EXIT_OK : EXIT_FAILED;

@@ -7,36 +7,46 @@ namespace sonorel::amio {
 
 namespace {
 template <typename T>
-void expectEqual(std::vector<std::string>& problems, const char* what, const T& expected, const T& actual) {
+void expectEqual(std::vector<std::string>& problems, const char* what, const T& expected,
+                 const T& actual) {
   if (expected == actual) return;
   std::ostringstream text;
   text << what << ": expected [" << expected << "], got [" << actual << "]";
   problems.push_back(text.str());
 }
 
-void expectEqualNumber(std::vector<std::string>& problems, const char* what, long long expected, long long actual) {
+void expectEqualNumber(std::vector<std::string>& problems, const char* what, long long expected,
+                       long long actual) {
   expectEqual(problems, what, expected, actual);
 }
 }  // namespace
 
 std::vector<RoundTripCheck::Variant> RoundTripCheck::variants() {
   return {
-      {"8 kHz, scot after fmt", SAMPLE_RATE, false, SAMPLE_RATE / 100, false, "010226", "123126", "061525", 0x80 | 14},
+      {"8 kHz, scot after fmt", SAMPLE_RATE, false, SAMPLE_RATE / 100, false, "010226", "123126",
+       "061525", 0x80 | 14},
       {"32 kHz, scot before fmt", 32000, true, 320, false, "010226", "123126", "061525", 0x80 | 14},
-      {"32 kHz, scot after fmt, odd chunks", 32000, false, 320, true, "010226", "123126", "061525", 0x80 | 14},
-      {"32 kHz, rate word of 44.1 kHz", 32000, true, 441, false, "010226", "123126", "061525", 0x80 | 14},
-      {"44.1 kHz, scot before fmt, odd chunks", 44100, true, 441, true, "010226", "123126", "061525", 0x80 | 14},
-      {"44.1 kHz, scot after fmt, sentinel dates", 44100, false, 441, false, "000000", "999999", "999999", 0x00},
-      {"48 kHz, scot before fmt, no rate word", 48000, true, 0, false, "010226", "123126", "061525", 0x80 | 14},
-      {"48 kHz, scot before fmt, odd chunks, sentinel dates", 48000, true, 480, true, "000000", "999999", "000000",
-       0x80},
+      {"32 kHz, scot after fmt, odd chunks", 32000, false, 320, true, "010226", "123126", "061525",
+       0x80 | 14},
+      {"32 kHz, rate word of 44.1 kHz", 32000, true, 441, false, "010226", "123126", "061525",
+       0x80 | 14},
+      {"44.1 kHz, scot before fmt, odd chunks", 44100, true, 441, true, "010226", "123126",
+       "061525", 0x80 | 14},
+      {"44.1 kHz, scot after fmt, sentinel dates", 44100, false, 441, false, "000000", "999999",
+       "999999", 0x00},
+      {"48 kHz, scot before fmt, no rate word", 48000, true, 0, false, "010226", "123126", "061525",
+       0x80 | 14},
+      {"48 kHz, scot before fmt, odd chunks, sentinel dates", 48000, true, 480, true, "000000",
+       "999999", "000000", 0x80},
       {"48 kHz, scot after fmt", 48000, false, 480, false, "021524", "130124", "022924", 0x80 | 23},
   };
 }
 
 WavImage::ScotValues RoundTripCheck::fixtureValues() { return fixtureValues(variants().front()); }
 
-std::vector<std::vector<int16_t>> RoundTripCheck::fixtureSamples() { return fixtureSamples(variants().front()); }
+std::vector<std::vector<int16_t>> RoundTripCheck::fixtureSamples() {
+  return fixtureSamples(variants().front());
+}
 
 std::string RoundTripCheck::fixtureFile() { return fixtureFile(variants().front()); }
 
@@ -102,8 +112,8 @@ std::vector<std::string> RoundTripCheck::run(HostSimulator& host, const std::str
   return problems;
 }
 
-std::vector<std::string> RoundTripCheck::run(HostSimulator& host, const std::string& folder, const Variant& variant,
-                                             const std::string& output) {
+std::vector<std::string> RoundTripCheck::run(HostSimulator& host, const std::string& folder,
+                                             const Variant& variant, const std::string& output) {
   std::vector<std::string> problems;
   std::string input = folder + "/RTIN.wav";
   if (!WavImage::writeFile(input, fixtureFile(variant))) return {"cannot write " + input};
@@ -113,11 +123,14 @@ std::vector<std::string> RoundTripCheck::run(HostSimulator& host, const std::str
   expectEqualNumber(problems, "ReadMeta result", AMIO_OK, imported.meta_result);
   expectEqualNumber(problems, "channels", 2, imported.channels);
   expectEqualNumber(problems, "sample rate", variant.sample_rate, imported.sample_rate);
-  expectEqualNumber(problems, "frames", static_cast<long long>(variant.sample_rate) * SECONDS, imported.frames);
-  if (imported.pmx.find("<Calvantis:Title>Rock &amp; Roll &lt;Live&gt;</Calvantis:Title>") == std::string::npos) {
+  expectEqualNumber(problems, "frames", static_cast<long long>(variant.sample_rate) * SECONDS,
+                    imported.frames);
+  if (imported.pmx.find("<Calvantis:Title>Rock &amp; Roll &lt;Live&gt;</Calvantis:Title>") ==
+      std::string::npos) {
     problems.push_back("the packet does not hold the escaped title");
   }
-  if (imported.pmx.find("<xmpDM:frameRate>f" + std::to_string(variant.sample_rate) + "<") == std::string::npos) {
+  if (imported.pmx.find("<xmpDM:frameRate>f" + std::to_string(variant.sample_rate) + "<") ==
+      std::string::npos) {
     problems.push_back("the packet does not state the file's rate");
   }
 
@@ -135,7 +148,8 @@ std::vector<std::string> RoundTripCheck::run(HostSimulator& host, const std::str
   request.block_frames = 10000;
   HostSimulator::Export exported = host.exportFile(output, request);
   expectEqualNumber(problems, "WriteStart result", AMIO_OK, exported.start_result);
-  for (int32_t rc : exported.sample_results) expectEqualNumber(problems, "WriteSamples result", AMIO_OK, rc);
+  for (int32_t rc : exported.sample_results)
+    expectEqualNumber(problems, "WriteSamples result", AMIO_OK, rc);
   expectEqualNumber(problems, "WriteFinish result", AMIO_OK, exported.finish_result);
 
   std::string file = WavImage::readFile(output);
@@ -169,14 +183,16 @@ std::vector<std::string> RoundTripCheck::run(HostSimulator& host, const std::str
   expectEqualNumber(problems, "stereo", want.stereo, got.stereo);
   std::size_t slash = output.find_last_of("/\\");
   std::size_t dot = output.find_last_of('.');
-  std::string cart = dot >= 4 && (slash == std::string::npos || dot - 4 > slash) ? output.substr(dot - 4, 4) : "";
+  std::string cart =
+      dot >= 4 && (slash == std::string::npos || dot - 4 > slash) ? output.substr(dot - 4, 4) : "";
   expectEqual(problems, "cart", cart, got.cart);
   std::string inputData = WavImage::interleave16(fixtureSamples(variant));
   if (data->body != inputData) problems.push_back("the exported samples differ from the input's");
   return problems;
 }
 
-std::vector<std::string> RoundTripCheck::runWithViewer(HostSimulator& host, const std::string& folder) {
+std::vector<std::string> RoundTripCheck::runWithViewer(HostSimulator& host,
+                                                       const std::string& folder) {
   if (!host.openViewer()) return {"no log viewer window could be created"};
   host.takeLog();
   host.takeMessageBoxes();
@@ -188,9 +204,10 @@ std::vector<std::string> RoundTripCheck::runWithViewer(HostSimulator& host, cons
 
   bool sawOpen = false;
   for (const HostSimulator::CopyDataRecord& record : log) {
-    if (record.tag != 444) problems.push_back("a copy-data record with tag " + std::to_string(record.tag));
-    if (record.bytes.size() != record.byte_count || record.byte_count == 0 || record.bytes.back() != '\0' ||
-        std::strlen(record.bytes.c_str()) + 1 != record.byte_count) {
+    if (record.tag != 444)
+      problems.push_back("a copy-data record with tag " + std::to_string(record.tag));
+    if (record.bytes.size() != record.byte_count || record.byte_count == 0 ||
+        record.bytes.back() != '\0' || std::strlen(record.bytes.c_str()) + 1 != record.byte_count) {
       problems.push_back("a copy-data record whose byte count is not its text's length + 1");
     }
     if (std::strcmp(record.bytes.c_str(), "Called Open 5") == 0) sawOpen = true;
@@ -200,7 +217,9 @@ std::vector<std::string> RoundTripCheck::runWithViewer(HostSimulator& host, cons
   for (const HostSimulator::MessageBoxRecord& box : boxes) {
     sawBox = sawBox || (box.caption == "Calvantis" && box.text == "Saved Using Calvantis Write");
   }
-  if (!sawBox) problems.push_back("no \"Calvantis\" message box saying \"Saved Using Calvantis Write\" was seen");
+  if (!sawBox)
+    problems.push_back(
+        "no \"Calvantis\" message box saying \"Saved Using Calvantis Write\" was seen");
   return problems;
 }
 

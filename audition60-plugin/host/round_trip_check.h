@@ -11,7 +11,7 @@ namespace sonorel::amio {
 // The editor's round trip: import a WAV with a scot chunk, export its
 // samples with the XMP packet the import produced, and compare.
 class RoundTripCheck {
-public:
+ public:
   static constexpr uint32_t SAMPLE_RATE = 8000;
   static constexpr std::size_t SECONDS = 12;
   static constexpr std::size_t FRAMES = SAMPLE_RATE * SECONDS;
@@ -47,8 +47,8 @@ public:
   static std::vector<std::string> run(HostSimulator& host, const std::string& folder);
   // The round trip of one variant; `output` names the exported file, whose
   // cart is the four characters before its extension.
-  static std::vector<std::string> run(HostSimulator& host, const std::string& folder, const Variant& variant,
-                                      const std::string& output);
+  static std::vector<std::string> run(HostSimulator& host, const std::string& folder,
+                                      const Variant& variant, const std::string& output);
   // The same, checking also the log viewer's records and the message box.
   static std::vector<std::string> runWithViewer(HostSimulator& host, const std::string& folder);
 };

@@ -15,7 +15,9 @@ std::string text(const std::string& body, std::size_t offset, std::size_t width)
   return value;
 }
 
-void put(std::string& body, std::size_t offset, const std::string& value) { body.replace(offset, value.size(), value); }
+void put(std::string& body, std::size_t offset, const std::string& value) {
+  body.replace(offset, value.size(), value);
+}
 
 void putText(std::string& body, std::size_t offset, std::size_t width, const std::string& value) {
   std::string field = value.substr(0, width);
@@ -51,8 +53,8 @@ std::string WavImage::riff(const std::vector<std::string>& chunks) {
 }
 
 std::string WavImage::fmtBody(uint16_t channels, uint32_t rate, uint16_t bits) {
-  return little(1, 2) + little(channels, 2) + little(rate, 4) + little(channels * rate * bits / 8, 4) +
-         little(channels * bits / 8, 2) + little(bits, 2);
+  return little(1, 2) + little(channels, 2) + little(rate, 4) +
+         little(channels * rate * bits / 8, 4) + little(channels * bits / 8, 2) + little(bits, 2);
 }
 
 std::string WavImage::scotBody(const ScotValues& v, std::size_t size) {

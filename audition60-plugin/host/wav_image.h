@@ -9,7 +9,7 @@ namespace sonorel::amio {
 // The host simulator's own view of WAV files with a scot chunk: builds test
 // files and takes written files apart, independently of the plug-in's code.
 class WavImage {
-public:
+ public:
   static constexpr std::size_t SCOT_BODY_SIZE = 432;
   static constexpr std::size_t SCOT_RECORD_SIZE = 424;
 

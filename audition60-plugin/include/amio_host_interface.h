@@ -84,19 +84,19 @@ typedef struct AmioExtensionList AmioExtensionList;
 typedef struct AmioRegistration {
   void* host;
   /* Plug-in identifier and display name. */
-  void (AMIO_CALL* setIdentity)(void* host, const char* identifier, const char* displayName);
+  void(AMIO_CALL* setIdentity)(void* host, const char* identifier, const char* displayName);
   /* Whether the plug-in imports and exports (1 or 0 each). */
-  void (AMIO_CALL* setCapabilities)(void* host, int32_t canImport, int32_t canExport);
+  void(AMIO_CALL* setCapabilities)(void* host, int32_t canImport, int32_t canExport);
   /* The host's version. */
-  void (AMIO_CALL* getHostVersion)(void* host, int32_t* major, int32_t* minor);
+  void(AMIO_CALL* getHostVersion)(void* host, int32_t* major, int32_t* minor);
   /* A new, empty extension list; the host owns it. */
-  AmioExtensionList* (AMIO_CALL* newExtensionList)(void* host);
-  void (AMIO_CALL* addExtension)(void* host, AmioExtensionList* list, const char* extension);
+  AmioExtensionList*(AMIO_CALL* newExtensionList)(void* host);
+  void(AMIO_CALL* addExtension)(void* host, AmioExtensionList* list, const char* extension);
   /* Import and export formats; flags and reserved are passed as 0. */
-  void (AMIO_CALL* registerImportFormat)(void* host, const char* name, AmioExtensionList* list,
-                                         int32_t flags, int32_t reserved);
-  void (AMIO_CALL* registerExportFormat)(void* host, const char* name, AmioExtensionList* list,
-                                         int32_t flags, int32_t reserved);
+  void(AMIO_CALL* registerImportFormat)(void* host, const char* name, AmioExtensionList* list,
+                                        int32_t flags, int32_t reserved);
+  void(AMIO_CALL* registerExportFormat)(void* host, const char* name, AmioExtensionList* list,
+                                        int32_t flags, int32_t reserved);
 } AmioRegistration;
 
 /* Host private chunks: notices during GetFormat, and the host's own chunks
@@ -105,26 +105,26 @@ typedef struct AmioPrivateChunks {
   void* host;
   /* GetFormat: the file holds a private chunk `name` (four characters) of
    * `size` bytes, of host chunk type `hostType`, with a weight hint. */
-  void (AMIO_CALL* declareChunk)(void* host, const char* name, uint32_t size, const char* hostType,
-                                 float hint);
+  void(AMIO_CALL* declareChunk)(void* host, const char* name, uint32_t size, const char* hostType,
+                                float hint);
   /* WriteStart: the host's chunks for the file being written. */
-  int32_t (AMIO_CALL* getChunkCount)(void* host);
+  int32_t(AMIO_CALL* getChunkCount)(void* host);
   /* Copies the chunk's type text (zero-terminated, cut to capacity);
    * returns its full length. */
-  int32_t (AMIO_CALL* getChunkType)(void* host, int32_t index, char* buffer, int32_t capacity);
-  uint32_t (AMIO_CALL* getChunkSize)(void* host, int32_t index);
-  float (AMIO_CALL* getChunkHint)(void* host, int32_t index);
+  int32_t(AMIO_CALL* getChunkType)(void* host, int32_t index, char* buffer, int32_t capacity);
+  uint32_t(AMIO_CALL* getChunkSize)(void* host, int32_t index);
+  float(AMIO_CALL* getChunkHint)(void* host, int32_t index);
   /* Copies at most `capacity` bytes of the chunk; returns the count copied. */
-  uint32_t (AMIO_CALL* copyChunk)(void* host, int32_t index, void* destination, uint32_t capacity);
+  uint32_t(AMIO_CALL* copyChunk)(void* host, int32_t index, void* destination, uint32_t capacity);
 } AmioPrivateChunks;
 
 /* WriteStart: the format the host wants written. */
 typedef struct AmioOutputFormat {
   void* host;
-  int32_t (AMIO_CALL* getSampleRate)(void* host);
-  int32_t (AMIO_CALL* getChannels)(void* host);
-  int64_t (AMIO_CALL* getFrameCount)(void* host);
-  int32_t (AMIO_CALL* getSampleType)(void* host);
+  int32_t(AMIO_CALL* getSampleRate)(void* host);
+  int32_t(AMIO_CALL* getChannels)(void* host);
+  int64_t(AMIO_CALL* getFrameCount)(void* host);
+  int32_t(AMIO_CALL* getSampleType)(void* host);
 } AmioOutputFormat;
 
 /* Selectors 5 (Open) and 17 (WriteStart): the host's file information. */
@@ -132,55 +132,55 @@ typedef struct AmioFileInfo {
   void* host;
   /* Copies the file's path (zero-terminated, cut to capacity); returns its
    * full length in code units. */
-  int32_t (AMIO_CALL* getPath)(void* host, AmioChar16* buffer, int32_t capacity);
-  void (AMIO_CALL* setFormatName)(void* host, const char* name);
+  int32_t(AMIO_CALL* getPath)(void* host, AmioChar16* buffer, int32_t capacity);
+  void(AMIO_CALL* setFormatName)(void* host, const char* name);
   /* The plug-in's handle for this file, passed back as `first`. */
-  void (AMIO_CALL* setFileHandle)(void* host, void* handle);
+  void(AMIO_CALL* setFileHandle)(void* host, void* handle);
   /* A fixed value the host asks for: 25 on Open, 0x18 on WriteStart. */
-  void (AMIO_CALL* setFileValue)(void* host, int32_t value);
+  void(AMIO_CALL* setFileValue)(void* host, int32_t value);
   /* WriteStart only (may be null on Open). */
-  const AmioOutputFormat* (AMIO_CALL* getOutputFormat)(void* host);
-  const AmioPrivateChunks* (AMIO_CALL* getPrivateChunks)(void* host);
+  const AmioOutputFormat*(AMIO_CALL* getOutputFormat)(void* host);
+  const AmioPrivateChunks*(AMIO_CALL* getPrivateChunks)(void* host);
 } AmioFileInfo;
 
 /* Selector 6 (GetFormat): the host's format description. */
 typedef struct AmioFormatDescription {
   void* host;
   /* The host's current values, before the plug-in describes the file. */
-  void (AMIO_CALL* getCurrentFormat)(void* host, int32_t* sampleRate, int32_t* sampleType,
-                                     int32_t* channels);
-  void (AMIO_CALL* setChannels)(void* host, int32_t channels);
-  void (AMIO_CALL* setSampleRate)(void* host, int32_t sampleRate);
-  void (AMIO_CALL* setSampleType)(void* host, int32_t sampleType);
-  void (AMIO_CALL* setFrameCount)(void* host, int64_t frames);
+  void(AMIO_CALL* getCurrentFormat)(void* host, int32_t* sampleRate, int32_t* sampleType,
+                                    int32_t* channels);
+  void(AMIO_CALL* setChannels)(void* host, int32_t channels);
+  void(AMIO_CALL* setSampleRate)(void* host, int32_t sampleRate);
+  void(AMIO_CALL* setSampleType)(void* host, int32_t sampleType);
+  void(AMIO_CALL* setFrameCount)(void* host, int64_t frames);
   /* A 16-bit text given after the format is described. */
-  void (AMIO_CALL* setNote)(void* host, const AmioChar16* text);
-  const AmioPrivateChunks* (AMIO_CALL* getPrivateChunks)(void* host);
+  void(AMIO_CALL* setNote)(void* host, const AmioChar16* text);
+  const AmioPrivateChunks*(AMIO_CALL* getPrivateChunks)(void* host);
 } AmioFormatDescription;
 
 /* Selectors 14 (GetExportSettingsInfo) and 15 (RunExportDg). */
 typedef struct AmioExportSettings {
   void* host;
   /* The outcome of the (absent) export dialog: 0. */
-  void (AMIO_CALL* setDialogResult)(void* host, int32_t value);
+  void(AMIO_CALL* setDialogResult)(void* host, int32_t value);
   /* Whether the settings were changed: 0. */
-  void (AMIO_CALL* setSettingsChanged)(void* host, int32_t value);
-  void (AMIO_CALL* setFormatCode)(void* host, uint32_t fourCharacterCode);
-  void (AMIO_CALL* setMimeType)(void* host, const char* mimeType);
-  void (AMIO_CALL* setNextSetting)(void* host, int32_t value);
-  void (AMIO_CALL* setSampleType)(void* host, int32_t sampleType);
-  int32_t (AMIO_CALL* getChannels)(void* host);
-  int32_t (AMIO_CALL* getSampleRate)(void* host);
-  int32_t (AMIO_CALL* getSampleType)(void* host);
+  void(AMIO_CALL* setSettingsChanged)(void* host, int32_t value);
+  void(AMIO_CALL* setFormatCode)(void* host, uint32_t fourCharacterCode);
+  void(AMIO_CALL* setMimeType)(void* host, const char* mimeType);
+  void(AMIO_CALL* setNextSetting)(void* host, int32_t value);
+  void(AMIO_CALL* setSampleType)(void* host, int32_t sampleType);
+  int32_t(AMIO_CALL* getChannels)(void* host);
+  int32_t(AMIO_CALL* getSampleRate)(void* host);
+  int32_t(AMIO_CALL* getSampleType)(void* host);
   /* Copies the host's MIME type (zero-terminated, cut to capacity). */
-  int32_t (AMIO_CALL* getMimeType)(void* host, char* buffer, int32_t capacity);
-  void (AMIO_CALL* setChannels)(void* host, int32_t channels);
-  void (AMIO_CALL* setSampleRate)(void* host, int32_t sampleRate);
-  int64_t (AMIO_CALL* getFrameCount)(void* host);
-  void (AMIO_CALL* setEstimatedSize)(void* host, int64_t bytes);
-  void (AMIO_CALL* setDescription)(void* host, const AmioChar16* text);
+  int32_t(AMIO_CALL* getMimeType)(void* host, char* buffer, int32_t capacity);
+  void(AMIO_CALL* setChannels)(void* host, int32_t channels);
+  void(AMIO_CALL* setSampleRate)(void* host, int32_t sampleRate);
+  int64_t(AMIO_CALL* getFrameCount)(void* host);
+  void(AMIO_CALL* setEstimatedSize)(void* host, int64_t bytes);
+  void(AMIO_CALL* setDescription)(void* host, const AmioChar16* text);
   /* 0 fix all, 1 favour input, 2 private settings. */
-  int32_t (AMIO_CALL* getSettingsKind)(void* host);
+  int32_t(AMIO_CALL* getSettingsKind)(void* host);
 } AmioExportSettings;
 
 /* Selectors 8 (ReadSamplesRaw), 10 (ReadMeta) and 18 (WriteSamples). */
@@ -188,17 +188,17 @@ typedef struct AmioSampleBuffers {
   void* host;
   /* ReadSamplesRaw: byte offset into the sample data; ReadMeta: byte
    * offset into the chunk. */
-  int64_t (AMIO_CALL* getOffset)(void* host);
+  int64_t(AMIO_CALL* getOffset)(void* host);
   /* Bytes wanted and where they go. */
-  int32_t (AMIO_CALL* getByteCount)(void* host);
-  void* (AMIO_CALL* getDestination)(void* host);
+  int32_t(AMIO_CALL* getByteCount)(void* host);
+  void*(AMIO_CALL* getDestination)(void* host);
   /* ReadMeta: the chunk wanted, first character in the lowest byte. */
-  uint32_t (AMIO_CALL* getChunkType)(void* host);
+  uint32_t(AMIO_CALL* getChunkType)(void* host);
   /* WriteSamples: frames in this block, the first frame's index in the
    * file, and one buffer of 16-bit samples per channel. */
-  int32_t (AMIO_CALL* getFrameCount)(void* host);
-  int64_t (AMIO_CALL* getStartFrame)(void* host);
-  const int16_t* (AMIO_CALL* getChannelBuffer)(void* host, int32_t channel);
+  int32_t(AMIO_CALL* getFrameCount)(void* host);
+  int64_t(AMIO_CALL* getStartFrame)(void* host);
+  const int16_t*(AMIO_CALL* getChannelBuffer)(void* host, int32_t channel);
 } AmioSampleBuffers;
 
 typedef int32_t(AMIO_CALL* AmioInterfaceFunction)(int32_t selector, void* first, void* second);
@@ -214,12 +214,12 @@ typedef int32_t(AMIO_CALL* AmioInterfaceFunction)(int32_t selector, void* first,
 typedef struct AmioDesktop {
   void* host;
   /* A top-level window with this title, or 0. */
-  intptr_t (AMIO_CALL* findWindow)(void* host, const char* title);
+  intptr_t(AMIO_CALL* findWindow)(void* host, const char* title);
   /* The copy-data record sent to `window`; returns the window's answer. */
-  intptr_t (AMIO_CALL* sendCopyData)(void* host, intptr_t window, uintptr_t tag, uint32_t byteCount,
-                                     const void* data);
+  intptr_t(AMIO_CALL* sendCopyData)(void* host, intptr_t window, uintptr_t tag, uint32_t byteCount,
+                                    const void* data);
   /* A modal message box; returns the button chosen. */
-  int32_t (AMIO_CALL* messageBox)(void* host, const char* text, const char* caption, uint32_t type);
+  int32_t(AMIO_CALL* messageBox)(void* host, const char* text, const char* caption, uint32_t type);
 } AmioDesktop;
 
 #define AMIO_DESKTOP_STAND_IN_NAME "amioDesktopStandIn"

@@ -8,6 +8,7 @@
 #define AMIO_EXPORT __attribute__((visibility("default")))
 #endif
 
-extern "C" AMIO_EXPORT int32_t AMIO_CALL AmioInterface(int32_t selector, void* first, void* second) {
+extern "C" AMIO_EXPORT int32_t AMIO_CALL AmioInterface(int32_t selector, void* first,
+                                                       void* second) {
   return sonorel::amio::AmioDispatcher::dispatch(selector, first, second);
 }

@@ -58,11 +58,16 @@ std::string fourCharacterText(uint32_t code) {
 
 int32_t sampleTypeOf(int32_t bits) {
   switch (bits) {
-    case 8: return AMIO_SAMPLE_8;
-    case 16: return AMIO_SAMPLE_16;
-    case 24: return AMIO_SAMPLE_24;
-    case 32: return AMIO_SAMPLE_32;
-    default: return AMIO_SAMPLE_NONE;
+    case 8:
+      return AMIO_SAMPLE_8;
+    case 16:
+      return AMIO_SAMPLE_16;
+    case 24:
+      return AMIO_SAMPLE_24;
+    case 32:
+      return AMIO_SAMPLE_32;
+    default:
+      return AMIO_SAMPLE_NONE;
   }
 }
 }  // namespace
@@ -89,12 +94,15 @@ int32_t AmioReader::getFormat(Pack& pack, const AmioFormatDescription* descripti
     int32_t rate = 0;
     int32_t type = 0;
     int32_t count = 0;
-    if (description->getCurrentFormat != nullptr) description->getCurrentFormat(description->host, &rate, &type, &count);
+    if (description->getCurrentFormat != nullptr)
+      description->getCurrentFormat(description->host, &rate, &type, &count);
     LogChannel::log("SampleRate: %d type: %d  count: %d", rate, type, count);
-    if (description->getPrivateChunks != nullptr) chunks = description->getPrivateChunks(description->host);
+    if (description->getPrivateChunks != nullptr)
+      chunks = description->getPrivateChunks(description->host);
   }
   auto declare = [&](const char* name, uint32_t size, const char* hostType, float hint) {
-    if (chunks != nullptr && chunks->declareChunk != nullptr) chunks->declareChunk(chunks->host, name, size, hostType, hint);
+    if (chunks != nullptr && chunks->declareChunk != nullptr)
+      chunks->declareChunk(chunks->host, name, size, hostType, hint);
   };
 
   pack.resetWalk();
@@ -109,7 +117,8 @@ int32_t AmioReader::getFormat(Pack& pack, const AmioFormatDescription* descripti
       declare("fmt ", static_cast<uint32_t>(size), FORMAT_HOST_CHUNK_TYPE, FORMAT_HINT);
       const std::vector<uint8_t>& body = pack.readChunkBody();
       pack.channels_ = static_cast<int32_t>(readLittle(body, FMT_CHANNELS_OFFSET, 2));
-      pack.sample_rate_ = static_cast<int32_t>(std::min<uint32_t>(readLittle(body, FMT_SAMPLE_RATE_OFFSET, 4), INT32_MAX));
+      pack.sample_rate_ = static_cast<int32_t>(
+          std::min<uint32_t>(readLittle(body, FMT_SAMPLE_RATE_OFFSET, 4), INT32_MAX));
       int32_t bits = static_cast<int32_t>(readLittle(body, FMT_BITS_OFFSET, 2));
       pack.sample_type_ = sampleTypeOf(bits);
       pack.bits_per_sample_ = pack.sample_type_ == AMIO_SAMPLE_NONE ? 0 : bits;
@@ -122,19 +131,24 @@ int32_t AmioReader::getFormat(Pack& pack, const AmioFormatDescription* descripti
       // record's initial trailer.
       int64_t start = pack.file_.tell();
       int64_t available = std::max<int64_t>(0, pack.file_.length() - start);
-      int64_t count = std::min<int64_t>({size, available, static_cast<int64_t>(ScotRecord::BODY_SIZE)});
+      int64_t count =
+          std::min<int64_t>({size, available, static_cast<int64_t>(ScotRecord::BODY_SIZE)});
       std::vector<uint8_t> body(ScotRecord::BODY_SIZE, 0);
       int64_t got = pack.file_.read(body.data(), count);
-      std::memcpy(pack.scot_.getBody(), body.data(), static_cast<std::size_t>(std::max<int64_t>(0, got)));
+      std::memcpy(pack.scot_.getBody(), body.data(),
+                  static_cast<std::size_t>(std::max<int64_t>(0, got)));
       pack.file_.seekTo(start);
       hasScot = true;
       LogChannel::log(" Scot Title %s", pack.scot_.getText(ScotField::TITLE).c_str());
       LogChannel::log(" Scot Artist %s", pack.scot_.getText(ScotField::ARTIST).c_str());
       LogChannel::log(" Scot Jumpin %d", static_cast<int>(pack.scot_.getAudioStartMs()));
-      LogChannel::log(" Scot EomLength %d",
-                      static_cast<int>(pack.scot_.getNumber(ScotField::EOM_LENGTH) * MS_PER_HUNDREDTH));
-      LogChannel::log(" Scot Eom %d", static_cast<int>(pack.scot_.getNumber(ScotField::LENGTH_SECONDS) * MS_PER_SECOND +
-                                                        pack.scot_.getNumber(ScotField::LENGTH_HUNDREDTHS) * MS_PER_HUNDREDTH));
+      LogChannel::log(
+          " Scot EomLength %d",
+          static_cast<int>(pack.scot_.getNumber(ScotField::EOM_LENGTH) * MS_PER_HUNDREDTH));
+      LogChannel::log(
+          " Scot Eom %d",
+          static_cast<int>(pack.scot_.getNumber(ScotField::LENGTH_SECONDS) * MS_PER_SECOND +
+                           pack.scot_.getNumber(ScotField::LENGTH_HUNDREDTHS) * MS_PER_HUNDREDTH));
     }
   }
 
@@ -144,21 +158,25 @@ int32_t AmioReader::getFormat(Pack& pack, const AmioFormatDescription* descripti
     uint32_t rateWord = pack.scot_.getNumber(ScotField::SAMPLE_RATE);
     if (pack.sample_rate_ > 0 && rateWord != 0 &&
         rateWord != static_cast<uint32_t>(pack.sample_rate_) / XmpPacket::RATE_WORD_UNIT) {
-      LogChannel::log("Scot rate word %u disagrees with fmt rate %d: fmt used", static_cast<unsigned>(rateWord),
-                      static_cast<int>(pack.sample_rate_));
+      LogChannel::log("Scot rate word %u disagrees with fmt rate %d: fmt used",
+                      static_cast<unsigned>(rateWord), static_cast<int>(pack.sample_rate_));
     }
     pack.built_xmp_ = XmpPacket::build(pack.scot_, pack.sample_rate_);
-    declare("_PMX", static_cast<uint32_t>(pack.built_xmp_.size() - XmpPacket::CHUNK_HEADER_SIZE), XMP_HOST_CHUNK_TYPE,
-            XMP_HINT);
+    declare("_PMX", static_cast<uint32_t>(pack.built_xmp_.size() - XmpPacket::CHUNK_HEADER_SIZE),
+            XMP_HOST_CHUNK_TYPE, XMP_HINT);
   }
 
   int64_t frameBytes = int64_t{pack.bits_per_sample_ / 8} * pack.channels_;
   pack.frames_ = frameBytes > 0 ? pack.data_size_ / frameBytes : 0;
   if (description != nullptr) {
-    if (description->setChannels != nullptr) description->setChannels(description->host, pack.channels_);
-    if (description->setSampleRate != nullptr) description->setSampleRate(description->host, pack.sample_rate_);
-    if (description->setSampleType != nullptr) description->setSampleType(description->host, pack.sample_type_);
-    if (description->setFrameCount != nullptr) description->setFrameCount(description->host, pack.frames_);
+    if (description->setChannels != nullptr)
+      description->setChannels(description->host, pack.channels_);
+    if (description->setSampleRate != nullptr)
+      description->setSampleRate(description->host, pack.sample_rate_);
+    if (description->setSampleType != nullptr)
+      description->setSampleType(description->host, pack.sample_type_);
+    if (description->setFrameCount != nullptr)
+      description->setFrameCount(description->host, pack.frames_);
     if (description->setNote != nullptr) {
       std::u16string note = note16(FORMAT_NOTE);
       std::vector<AmioChar16> units(note.begin(), note.end());
@@ -214,7 +232,8 @@ int32_t AmioReader::readMeta(Pack& pack, const AmioSampleBuffers* request) {
     pack.readChunkBody();
     if (!pack.built_xmp_.empty() && type == "_PMX") {
       const std::string& built = pack.built_xmp_;
-      pack.chunk_buffer_.assign(built.begin() + static_cast<std::ptrdiff_t>(XmpPacket::CHUNK_HEADER_SIZE), built.end());
+      pack.chunk_buffer_.assign(
+          built.begin() + static_cast<std::ptrdiff_t>(XmpPacket::CHUNK_HEADER_SIZE), built.end());
       pack.chunk_buffer_.push_back(0);
       pack.built_xmp_.clear();
       LogChannel::log("_PMX chunk replaces scot chunk");
@@ -222,7 +241,8 @@ int32_t AmioReader::readMeta(Pack& pack, const AmioSampleBuffers* request) {
     // The request is cut to the chunk; the rest of the destination is left alone.
     auto bodySize = static_cast<int64_t>(pack.chunk_buffer_.size() - 1);
     int64_t copy = offset >= bodySize ? 0 : std::min<int64_t>(count, bodySize - offset);
-    if (copy > 0) std::memcpy(destination, pack.chunk_buffer_.data() + offset, static_cast<std::size_t>(copy));
+    if (copy > 0)
+      std::memcpy(destination, pack.chunk_buffer_.data() + offset, static_cast<std::size_t>(copy));
     return AMIO_OK;
   }
   return AMIO_CHUNK_NOT_FOUND;

@@ -11,7 +11,7 @@ class Pack;
 
 // The reading selectors: Open, GetFormat, ReadSamplesRaw, ReadMeta, Close.
 class AmioReader {
-public:
+ public:
   static constexpr const char* FORMAT_NAME = "Calvantis Format";
   static constexpr int32_t OPEN_FILE_VALUE = 25;
   static constexpr const char* XMP_HOST_CHUNK_TYPE = "0D2AE778-D75A-41EA-8B43-55E42F73BA5B";

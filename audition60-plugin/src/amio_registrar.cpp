@@ -23,8 +23,10 @@ int32_t AmioRegistrar::registerPlugin(const AmioRegistration* r) {
     r->addExtension(r->host, importList, EXTENSION);
     r->addExtension(r->host, exportList, EXTENSION);
   }
-  if (r->registerImportFormat != nullptr) r->registerImportFormat(r->host, REGISTERED_FORMAT_NAME, importList, 0, 0);
-  if (r->registerExportFormat != nullptr) r->registerExportFormat(r->host, REGISTERED_FORMAT_NAME, exportList, 0, 0);
+  if (r->registerImportFormat != nullptr)
+    r->registerImportFormat(r->host, REGISTERED_FORMAT_NAME, importList, 0, 0);
+  if (r->registerExportFormat != nullptr)
+    r->registerExportFormat(r->host, REGISTERED_FORMAT_NAME, exportList, 0, 0);
   return AMIO_OK;
 }
 

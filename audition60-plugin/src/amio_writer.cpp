@@ -28,22 +28,31 @@ void putLittle(std::string& out, uint32_t value, std::size_t width) {
   for (std::size_t i = 0; i < width; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-uint32_t clamp32(int64_t value) { return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, UINT32_MAX)); }
+uint32_t clamp32(int64_t value) {
+  return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, UINT32_MAX));
+}
 
 int32_t bitsOfSampleType(int32_t type) {
   switch (type) {
-    case AMIO_SAMPLE_8: return 8;
-    case AMIO_SAMPLE_16: return 16;
-    case AMIO_SAMPLE_24: return 24;
-    case AMIO_SAMPLE_32: return 32;
-    default: return 0;
+    case AMIO_SAMPLE_8:
+      return 8;
+    case AMIO_SAMPLE_16:
+      return 16;
+    case AMIO_SAMPLE_24:
+      return 24;
+    case AMIO_SAMPLE_32:
+      return 32;
+    default:
+      return 0;
   }
 }
 
 bool sameTypeText(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   }
   return true;
 }
@@ -72,7 +81,8 @@ int32_t AmioWriter::getExportSettingsInfo(const AmioExportSettings* s) {
   if (s->setMimeType != nullptr) s->setMimeType(s->host, MIME_TYPE);
   if (s->setNextSetting != nullptr) s->setNextSetting(s->host, NEXT_SETTING);
   if (s->setSampleType != nullptr) s->setSampleType(s->host, AMIO_SAMPLE_16);
-  LogChannel::log("Chans=%d Samp=%d Ty=%d", getInt(s->getChannels), getInt(s->getSampleRate), getInt(s->getSampleType));
+  LogChannel::log("Chans=%d Samp=%d Ty=%d", getInt(s->getChannels), getInt(s->getSampleRate),
+                  getInt(s->getSampleType));
   char mime[MAX_TYPE_TEXT] = {0};
   if (s->getMimeType != nullptr) s->getMimeType(s->host, mime, static_cast<int32_t>(sizeof mime));
   mime[sizeof mime - 1] = '\0';
@@ -119,16 +129,19 @@ Pack* AmioWriter::writeStart(const AmioChar16* path, const AmioFileInfo* info) {
   if (format != nullptr) {
     if (format->getSampleRate != nullptr) pack->sample_rate_ = format->getSampleRate(format->host);
     if (format->getChannels != nullptr) pack->channels_ = format->getChannels(format->host);
-    if (format->getFrameCount != nullptr) pack->frames_to_write_ = std::max<int64_t>(0, format->getFrameCount(format->host));
+    if (format->getFrameCount != nullptr)
+      pack->frames_to_write_ = std::max<int64_t>(0, format->getFrameCount(format->host));
     if (format->getSampleType != nullptr) pack->sample_type_ = format->getSampleType(format->host);
     pack->bits_per_sample_ = bitsOfSampleType(pack->sample_type_);
   }
-  if (chunks != nullptr && chunks->getChunkCount != nullptr) pack->host_chunk_count_ = std::max(0, chunks->getChunkCount(chunks->host));
+  if (chunks != nullptr && chunks->getChunkCount != nullptr)
+    pack->host_chunk_count_ = std::max(0, chunks->getChunkCount(chunks->host));
   LogChannel::log("Num Chunks %d", pack->host_chunk_count_);
 
   for (int32_t i = 0; i < pack->host_chunk_count_; ++i) {
     char typeText[MAX_TYPE_TEXT] = {0};
-    if (chunks->getChunkType != nullptr) chunks->getChunkType(chunks->host, i, typeText, static_cast<int32_t>(sizeof typeText));
+    if (chunks->getChunkType != nullptr)
+      chunks->getChunkType(chunks->host, i, typeText, static_cast<int32_t>(sizeof typeText));
     typeText[sizeof typeText - 1] = '\0';
     uint32_t size = chunks->getChunkSize != nullptr ? chunks->getChunkSize(chunks->host, i) : 0;
     float hint = chunks->getChunkHint != nullptr ? chunks->getChunkHint(chunks->host, i) : 0.0f;
@@ -136,7 +149,8 @@ Pack* AmioWriter::writeStart(const AmioChar16* path, const AmioFileInfo* info) {
                     static_cast<int>(hint * HINT_SCALE));
     pack->host_chunks_.emplace_back(typeText, size);
     // The whole type text must match, so an empty or partial type is no XMP.
-    if (!sameTypeText(typeText, AmioReader::XMP_HOST_CHUNK_TYPE) || chunks->copyChunk == nullptr) continue;
+    if (!sameTypeText(typeText, AmioReader::XMP_HOST_CHUNK_TYPE) || chunks->copyChunk == nullptr)
+      continue;
     if (static_cast<int64_t>(size) > MAX_XMP_SIZE) {
       LogChannel::log("XMP chunk of %u bytes ignored", static_cast<unsigned>(size));
       continue;
@@ -206,10 +220,13 @@ void AmioWriter::writeRecordAndDataHeader(Pack& pack) {
     facts.file_cart = pack.getFileCart();
     XmpPacket::fill(pack.scot_, xmp, facts);
   }
-  std::string chunks(reinterpret_cast<const char*>(pack.scot_.getRecord()), ScotRecord::RECORD_SIZE);
+  std::string chunks(reinterpret_cast<const char*>(pack.scot_.getRecord()),
+                     ScotRecord::RECORD_SIZE);
   chunks += "data";
   int64_t frameBytes = int64_t{pack.bits_per_sample_ / 8} * std::max(0, pack.channels_);
-  int64_t dataSize = frameBytes > 0 && pack.frames_to_write_ <= INT64_MAX / frameBytes ? pack.frames_to_write_ * frameBytes : 0;
+  int64_t dataSize = frameBytes > 0 && pack.frames_to_write_ <= INT64_MAX / frameBytes
+                         ? pack.frames_to_write_ * frameBytes
+                         : 0;
   putLittle(chunks, clamp32(dataSize), 4);
   pack.file_.seekTo(SCOT_OFFSET);
   pack.file_.write(chunks.data(), static_cast<int64_t>(chunks.size()));
@@ -217,20 +234,22 @@ void AmioWriter::writeRecordAndDataHeader(Pack& pack) {
 }
 
 int32_t AmioWriter::writeSamples(Pack& pack, const AmioSampleBuffers* buffers) {
-  if (buffers == nullptr || buffers->getFrameCount == nullptr || buffers->getStartFrame == nullptr ||
-      buffers->getChannelBuffer == nullptr) {
+  if (buffers == nullptr || buffers->getFrameCount == nullptr ||
+      buffers->getStartFrame == nullptr || buffers->getChannelBuffer == nullptr) {
     return AMIO_BAD_REQUEST;
   }
   int64_t frames = buffers->getFrameCount(buffers->host);
   int64_t start = buffers->getStartFrame(buffers->host);
   int32_t channels = pack.channels_;
   // Only what the buffers hold is interleaved: 16-bit samples, one or two channels.
-  if (channels < 1 || channels > 2 || pack.bits_per_sample_ != EXPORT_BITS || frames < 0 || start < 0) {
+  if (channels < 1 || channels > 2 || pack.bits_per_sample_ != EXPORT_BITS || frames < 0 ||
+      start < 0) {
     return AMIO_BAD_REQUEST;
   }
   int64_t frameBytes = int64_t{EXPORT_BYTES_PER_SAMPLE} * channels;
   int64_t bytes = frames * frameBytes;
-  if (bytes >= MAX_BLOCK_BYTES || start > (INT64_MAX - DATA_OFFSET) / frameBytes) return AMIO_BAD_REQUEST;
+  if (bytes >= MAX_BLOCK_BYTES || start > (INT64_MAX - DATA_OFFSET) / frameBytes)
+    return AMIO_BAD_REQUEST;
   const int16_t* channel[2] = {nullptr, nullptr};
   for (int32_t c = 0; c < channels; ++c) {
     channel[c] = buffers->getChannelBuffer(buffers->host, c);

@@ -12,14 +12,15 @@ class Pack;
 // The export selectors: GetExportSettingsInfo, RunExportDg, WriteStart,
 // WriteSamples and WriteFinish.
 class AmioWriter {
-public:
+ public:
   static constexpr const char* MIME_TYPE = "audio/x-wav";
   static constexpr uint32_t FORMAT_CODE = 0x20202020;  // four blanks
   static constexpr int32_t NEXT_SETTING = 24;
   static constexpr int32_t EXPORT_CHANNELS = 2;
   static constexpr int32_t EXPORT_SAMPLE_RATE = 44100;
   static constexpr int32_t EXPORT_BYTES_PER_SAMPLE = 2;
-  static constexpr const char* EXPORT_DESCRIPTION = "Calvantis Uncompressed\n16-bit Samples\nOndrel compatible";
+  static constexpr const char* EXPORT_DESCRIPTION =
+      "Calvantis Uncompressed\n16-bit Samples\nOndrel compatible";
   static constexpr int32_t WRITE_FILE_VALUE = 0x18;
   static constexpr const char* SAVED_TEXT = "Saved Using Calvantis Write";
   static constexpr const char* SAVED_CAPTION = "Calvantis";
@@ -38,7 +39,7 @@ public:
   static int32_t writeSamples(Pack& pack, const AmioSampleBuffers* buffers);
   static int32_t writeFinish(Pack& pack);
 
-private:
+ private:
   // The scot record (filled from the XMP) and the data chunk header.
   static void writeRecordAndDataHeader(Pack& pack);
   static bool loadXmp(Pack& pack, std::string& xmp);

@@ -42,7 +42,8 @@ bool FileHandle::openRead(const std::string& path) {
 bool FileHandle::create(const std::string& path) {
   close();
 #ifdef _WIN32
-  fd_ = _wopen(toWide(path).c_str(), _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+  fd_ =
+      _wopen(toWide(path).c_str(), _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
 #endif

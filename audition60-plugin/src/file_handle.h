@@ -9,7 +9,7 @@ namespace sonorel::amio {
 // Every operation on a handle that is not open does nothing and reports
 // failure, so a file that could not be opened is never touched.
 class FileHandle {
-public:
+ public:
   FileHandle() = default;
   ~FileHandle();
   FileHandle(const FileHandle&) = delete;
@@ -29,7 +29,7 @@ public:
   int64_t read(void* buffer, int64_t count);
   int64_t write(const void* buffer, int64_t count);
 
-private:
+ private:
   int fd_ = -1;
 };
 

@@ -17,7 +17,7 @@ namespace sonorel::amio {
 // copy-data messages; without that window they are dropped. The plug-in
 // writes no log file.
 class LogChannel {
-public:
+ public:
   static constexpr std::size_t LINE_CAPACITY = 500;  // terminator included
   static constexpr uintptr_t COPY_DATA_TAG = 444;
   static constexpr const char* VIEWER_TITLE = "MLFWINDOW";

@@ -8,8 +8,8 @@ namespace sonorel::amio {
 
 namespace {
 constexpr const char* SIDECAR_EXTENSION = ".xmp";
-constexpr std::size_t SHORT_PATH_LIMIT = 8;     // shorter sidecar paths carry no cart
-constexpr std::size_t CART_AFTER_TILDE = 5;     // a cart after '~' starts this far on
+constexpr std::size_t SHORT_PATH_LIMIT = 8;  // shorter sidecar paths carry no cart
+constexpr std::size_t CART_AFTER_TILDE = 5;  // a cart after '~' starts this far on
 const std::string NO_CART(Pack::FILE_CART_SIZE, ' ');
 constexpr std::size_t CHUNK_TYPE_SIZE = 4;
 constexpr int64_t RIFF_SIZE_OFFSET = 4;
@@ -18,7 +18,8 @@ constexpr int64_t RIFF_PREAMBLE = 8;
 constexpr const char* CHUNKS_USED[] = {"fmt ", "data", "scot", "_PMX"};
 
 uint32_t littleEndian32(const unsigned char* bytes) {
-  return uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
+  return uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) |
+         (uint32_t{bytes[3]} << 24);
 }
 
 bool isChunkType(const unsigned char* bytes) {
@@ -63,7 +64,8 @@ void Pack::setPath(const std::string& path) {
   std::size_t tilde = path.find_last_of('~');
   if (tilde != std::string::npos && tilde >= baseStart) {
     std::size_t cartStart = tilde + CART_AFTER_TILDE;
-    if (cartStart + FILE_CART_SIZE <= sidecar_path_.size()) file_cart_ = sidecar_path_.substr(cartStart, FILE_CART_SIZE);
+    if (cartStart + FILE_CART_SIZE <= sidecar_path_.size())
+      file_cart_ = sidecar_path_.substr(cartStart, FILE_CART_SIZE);
   } else if (sidecar_path_.size() >= SHORT_PATH_LIMIT && dot - baseStart >= FILE_CART_SIZE) {
     file_cart_ = path.substr(dot - FILE_CART_SIZE, FILE_CART_SIZE);
   }
@@ -74,7 +76,8 @@ void Pack::resetWalk() {
   next_chunk_ = RIFF_HEADER_SIZE;
   riff_end_ = RIFF_HEADER_SIZE;
   unsigned char size[4];
-  if (file_.seekTo(RIFF_SIZE_OFFSET) >= 0 && file_.read(size, sizeof size) == static_cast<int64_t>(sizeof size)) {
+  if (file_.seekTo(RIFF_SIZE_OFFSET) >= 0 &&
+      file_.read(size, sizeof size) == static_cast<int64_t>(sizeof size)) {
     riff_end_ = RIFF_PREAMBLE + int64_t{littleEndian32(size)};
   }
   file_.seekTo(0);
@@ -84,12 +87,14 @@ bool Pack::stepWalk(std::string& type, int64_t& size) {
   if (!file_.isOpen()) return false;
   int64_t length = file_.length();
   // Compared against what remains of the file, so no sum can wrap.
-  if (length < 0 || next_chunk_ > length || length - next_chunk_ < static_cast<int64_t>(CHUNK_HEADER_SIZE)) {
+  if (length < 0 || next_chunk_ > length ||
+      length - next_chunk_ < static_cast<int64_t>(CHUNK_HEADER_SIZE)) {
     return false;
   }
   if (file_.seekTo(next_chunk_) < 0) return false;
   unsigned char header[CHUNK_HEADER_SIZE];
-  if (file_.read(header, CHUNK_HEADER_SIZE) != static_cast<int64_t>(CHUNK_HEADER_SIZE)) return false;
+  if (file_.read(header, CHUNK_HEADER_SIZE) != static_cast<int64_t>(CHUNK_HEADER_SIZE))
+    return false;
   if (!isChunkType(header)) {
     LogChannel::log("Walk ends at %lld: no chunk there", static_cast<long long>(next_chunk_));
     return false;

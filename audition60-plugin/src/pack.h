@@ -13,7 +13,7 @@ namespace sonorel::amio {
 // One file context: a file being read (Open to Close) or written
 // (WriteStart to WriteFinish). The host holds it as the plug-in's handle.
 class Pack {
-public:
+ public:
   static constexpr int64_t RIFF_HEADER_SIZE = 12;
   static constexpr std::size_t CHUNK_HEADER_SIZE = 8;
   static constexpr std::size_t FILE_CART_SIZE = 4;
@@ -46,7 +46,7 @@ public:
 
   static uint16_t getContextCounter() { return context_counter_; }
 
-private:
+ private:
   friend class AmioReader;
   friend class AmioWriter;
 

@@ -26,7 +26,8 @@ intptr_t Platform::findWindow(const char* title) {
   return reinterpret_cast<intptr_t>(FindWindowW(nullptr, toWide(title).c_str()));
 }
 
-intptr_t Platform::sendCopyData(intptr_t window, uintptr_t tag, uint32_t byteCount, const void* data) {
+intptr_t Platform::sendCopyData(intptr_t window, uintptr_t tag, uint32_t byteCount,
+                                const void* data) {
   COPYDATASTRUCT record;
   record.dwData = tag;
   record.cbData = byteCount;
@@ -68,7 +69,8 @@ intptr_t Platform::findWindow(const char* title) {
   return d->findWindow(d->host, title);
 }
 
-intptr_t Platform::sendCopyData(intptr_t window, uintptr_t tag, uint32_t byteCount, const void* data) {
+intptr_t Platform::sendCopyData(intptr_t window, uintptr_t tag, uint32_t byteCount,
+                                const void* data) {
   const AmioDesktop* d = desktop();
   if (d == nullptr || d->sendCopyData == nullptr) return 0;
   return d->sendCopyData(d->host, window, tag, byteCount, data);

@@ -7,13 +7,13 @@ namespace sonorel::amio {
 
 namespace {
 constexpr int64_t HUNDREDTHS_PER_SECOND = 100;
-constexpr int64_t LENGTH_ROUND_UP_ABOVE = 70;   // a remainder above this rounds the length up
-constexpr int64_t INTRO_ROUND_UP_FROM = 70;     // a remainder from this on rounds the intro up
-constexpr int64_t MINUTES_FORM_LIMIT = 600;     // seconds shown as " m:ss" below this
-constexpr int64_t LONG_MINUTES_LIMIT = 3600;    // seconds shown as "mm:ss" below this
-constexpr int64_t HOURS_FORM_LIMIT = 32400;     // seconds shown as "hmmss" below this
+constexpr int64_t LENGTH_ROUND_UP_ABOVE = 70;  // a remainder above this rounds the length up
+constexpr int64_t INTRO_ROUND_UP_FROM = 70;    // a remainder from this on rounds the intro up
+constexpr int64_t MINUTES_FORM_LIMIT = 600;    // seconds shown as " m:ss" below this
+constexpr int64_t LONG_MINUTES_LIMIT = 3600;   // seconds shown as "mm:ss" below this
+constexpr int64_t HOURS_FORM_LIMIT = 32400;    // seconds shown as "hmmss" below this
 constexpr int64_t MAX_INTRO_SECONDS = 99;
-constexpr int YEAR_PIVOT = 49;                  // two-digit years above this are 19xx
+constexpr int YEAR_PIVOT = 49;  // two-digit years above this are 19xx
 constexpr const char* UNKNOWN_LENGTH = "  :  ";
 constexpr const char* NO_DATE = "000000";
 constexpr const char* FOREVER_DATE = "999999";
@@ -57,7 +57,9 @@ bool isCalendarDate(int year, int month, int day) {
 }
 
 // Two digits of a date part: the last two of its magnitude.
-int twoDigits(long long value) { return static_cast<int>((value < 0 ? -value : value) % TWO_DIGITS); }
+int twoDigits(long long value) {
+  return static_cast<int>((value < 0 ? -value : value) % TWO_DIGITS);
+}
 
 // atoi-like: optional blanks and sign, then digits; saturates instead of overflowing.
 long long partValue(const std::string& text, bool& present) {
@@ -96,7 +98,8 @@ int64_t ScotConversions::samplesToHundredths(int64_t samples, int64_t rate) {
 
 std::string ScotConversions::sixDigitToXmpDate(const std::string& date) {
   char text[16];
-  std::snprintf(text, sizeof text, "%.2d/%.2d/%.2d", pairValue(date, 0), pairValue(date, 2), pairValue(date, 4));
+  std::snprintf(text, sizeof text, "%.2d/%.2d/%.2d", pairValue(date, 0), pairValue(date, 2),
+                pairValue(date, 4));
   return text;
 }
 
@@ -115,7 +118,8 @@ std::string ScotConversions::xmpDateToSixDigit(const std::string& value) {
   // form of the "forever" date, and other values are kept as far as six digits hold them.
   if (!hasMonth || !hasDay || month == 0 || day == 0) return NO_DATE;
   char text[16];
-  std::snprintf(text, sizeof text, "%02d%02d%02d", twoDigits(month), twoDigits(day), twoDigits(year));
+  std::snprintf(text, sizeof text, "%02d%02d%02d", twoDigits(month), twoDigits(day),
+                twoDigits(year));
   return text;
 }
 
@@ -168,9 +172,11 @@ std::string ScotConversions::lengthText(int64_t hundredths) {
   if (hundredths % HUNDREDTHS_PER_SECOND > LENGTH_ROUND_UP_ABOVE) ++seconds;
   char text[16];
   if (seconds < MINUTES_FORM_LIMIT) {
-    std::snprintf(text, sizeof text, " %1.1d:%2.2d", static_cast<int>(seconds / 60), static_cast<int>(seconds % 60));
+    std::snprintf(text, sizeof text, " %1.1d:%2.2d", static_cast<int>(seconds / 60),
+                  static_cast<int>(seconds % 60));
   } else if (seconds < LONG_MINUTES_LIMIT) {
-    std::snprintf(text, sizeof text, "%2.2d:%2.2d", static_cast<int>(seconds / 60), static_cast<int>(seconds % 60));
+    std::snprintf(text, sizeof text, "%2.2d:%2.2d", static_cast<int>(seconds / 60),
+                  static_cast<int>(seconds % 60));
   } else if (seconds < HOURS_FORM_LIMIT) {
     std::snprintf(text, sizeof text, "%1.1d%2.2d%2.2d", static_cast<int>(seconds / 3600),
                   static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60));

@@ -9,7 +9,7 @@ namespace sonorel::amio {
 // are in a frame rate given in Hz; for rates that are whole hundreds this is
 // the same as going through the record's sample rate word (rate ÷ 100).
 class ScotConversions {
-public:
+ public:
   // The highest rate (Hz) the conversions take; no product can overflow below it.
   static constexpr int64_t MAX_RATE = INT32_MAX;
 

@@ -57,7 +57,8 @@ constexpr std::size_t TRAILER_TAG_SIZE = 4;
 ScotRecord::ScotRecord() {
   std::memcpy(record_.data(), CHUNK_ID, CHUNK_ID_SIZE);
   uint32_t size = BODY_SIZE;
-  for (std::size_t i = 0; i < 4; ++i) record_[SIZE_OFFSET + i] = static_cast<uint8_t>(size >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i)
+    record_[SIZE_OFFSET + i] = static_cast<uint8_t>(size >> (8 * i));
   setNumber(ScotField::ATTRIBUTES, INITIAL_ATTRIBUTES);
   setNumber(ScotField::DIGITAL, static_cast<uint8_t>(INITIAL_DIGITAL));
   setNumber(ScotField::EXTENDED_ATTRIBUTES, INITIAL_EXTENDED_ATTRIBUTES);
@@ -86,17 +87,20 @@ void ScotRecord::setText(ScotField field, const std::string& text) {
 uint32_t ScotRecord::getNumber(ScotField field) const {
   const FieldPlace& place = placeOf(field);
   uint32_t value = 0;
-  for (std::size_t i = 0; i < place.width; ++i) value |= uint32_t{getBody()[place.offset + i]} << (8 * i);
+  for (std::size_t i = 0; i < place.width; ++i)
+    value |= uint32_t{getBody()[place.offset + i]} << (8 * i);
   return value;
 }
 
 void ScotRecord::setNumber(ScotField field, uint32_t value) {
   const FieldPlace& place = placeOf(field);
-  for (std::size_t i = 0; i < place.width; ++i) getBody()[place.offset + i] = static_cast<uint8_t>(value >> (8 * i));
+  for (std::size_t i = 0; i < place.width; ++i)
+    getBody()[place.offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 int64_t ScotRecord::getAudioStartMs() const {
-  return int64_t{getNumber(ScotField::START_SECONDS)} * 1000 + int64_t{getNumber(ScotField::START_HUNDREDTHS)} * 10;
+  return int64_t{getNumber(ScotField::START_SECONDS)} * 1000 +
+         int64_t{getNumber(ScotField::START_HUNDREDTHS)} * 10;
 }
 
 }  // namespace sonorel::amio

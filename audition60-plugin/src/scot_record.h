@@ -37,7 +37,7 @@ enum class ScotField {
 // The plug-in's scot chunk as stored: "scot", the 32-bit size and a 432-byte
 // body (the 424-byte automation record followed by an 8-byte trailer).
 class ScotRecord {
-public:
+ public:
   static constexpr std::size_t HEADER_SIZE = 8;
   static constexpr std::size_t BODY_SIZE = 432;
   static constexpr std::size_t RECORD_SIZE = HEADER_SIZE + BODY_SIZE;
@@ -70,7 +70,7 @@ public:
   const uint8_t* getBody() const { return record_.data() + HEADER_SIZE; }
   const uint8_t* getRecord() const { return record_.data(); }
 
-private:
+ private:
   std::array<uint8_t, RECORD_SIZE> record_{};
 };
 

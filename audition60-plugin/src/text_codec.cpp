@@ -101,7 +101,8 @@ std::string TextCodec::toRecordText(const std::string& utf8, std::size_t width) 
   bool ascii = std::all_of(latin1.begin(), latin1.end(), [](char b) { return (b & 0x80) == 0; });
   if (fits && (ascii || !isValidUtf8(latin1))) return latin1;
   std::size_t cut = std::min(width, utf8.size());
-  while (cut > 0 && cut < utf8.size() && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+  while (cut > 0 && cut < utf8.size() && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+    --cut;
   return utf8.substr(0, cut);
 }
 
@@ -109,7 +110,8 @@ std::string TextCodec::toUtf8(const std::u16string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c < 0xE000) {
@@ -123,7 +125,8 @@ std::string TextCodec::toUtf8(const std::u16string& text) {
 std::string TextCodec::toUtf8(const uint16_t* text, std::size_t maxUnits) {
   std::u16string units;
   if (text != nullptr) {
-    for (std::size_t i = 0; i < maxUnits && text[i] != 0; ++i) units += static_cast<char16_t>(text[i]);
+    for (std::size_t i = 0; i < maxUnits && text[i] != 0; ++i)
+      units += static_cast<char16_t>(text[i]);
   }
   return toUtf8(units);
 }

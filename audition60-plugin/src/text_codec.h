@@ -10,7 +10,7 @@ namespace sonorel::amio {
 // (UTF-8) texts, and between the scot record's 8-bit texts and the UTF-8 of
 // an XMP packet. Unpaired surrogates become U+FFFD rather than being dropped.
 class TextCodec {
-public:
+ public:
   // A record text as UTF-8: kept when it is valid UTF-8, else read as Latin-1.
   static std::string fromRecordText(const std::string& bytes);
   // A UTF-8 text for a record field of `width` bytes: Latin-1 when every

@@ -21,51 +21,62 @@ namespace {
 
 // The fixed pieces of the packet, with values between them.
 constexpr const char* PIECES[18] = {
-    /* 0 */ "_PMX...."
-            "<?xpacket begin=\"\xC3\xAF\xC2\xBB\xC2\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>" AMIO_CRLF
-            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Adobe XMP Core 5.3-c011 66.145661, "
-            "2012/02/06-14:56:27        \">" AMIO_CRLF
-            "<rdf:RDF xmlns:rdf=\"" AMIO_NS_RDF "\">" AMIO_CRLF
-            "<rdf:Description rdf:about=\"\" xmlns:xmp=\"" AMIO_NS_XMP "\">" AMIO_CRLF
-            "<xmp:CreatorTool>Calvantis Plug-in</xmp:CreatorTool>" AMIO_CRLF
-            "<xmp:CreateDate>2012</xmp:CreateDate>" AMIO_CRLF
-            "<xmp:MetadataDate>2012-08-13T16:09:08-07:00</xmp:MetadataDate>" AMIO_CRLF
-            "<xmp:ModifyDate>",
-    /* 1 */ "</xmp:ModifyDate>" AMIO_CRLF "</rdf:Description>" AMIO_CRLF
-            "<rdf:Description rdf:about=\"\" xmlns:dc=\"" AMIO_NS_DC "\">" AMIO_CRLF "<dc:title>" AMIO_CRLF
-            "<rdf:Alt>" AMIO_CRLF "<rdf:li xml:lang=\"x-default\">",
-    /* 2 */ "</rdf:li>" AMIO_CRLF "</rdf:Alt>" AMIO_CRLF "</dc:title>" AMIO_CRLF
-            "<dc:format>audio/x-wav</dc:format>" AMIO_CRLF "</rdf:Description>" AMIO_CRLF
-            "<rdf:Description rdf:about=\"\" xmlns:xmpDM=\"" AMIO_NS_XMP_DM "\">" AMIO_CRLF "<xmpDM:artist>",
+    /* 0 */
+    "_PMX...."
+    "<?xpacket begin=\"\xC3\xAF\xC2\xBB\xC2\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>" AMIO_CRLF
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Adobe XMP Core 5.3-c011 66.145661, "
+    "2012/02/06-14:56:27        \">" AMIO_CRLF "<rdf:RDF xmlns:rdf=\"" AMIO_NS_RDF "\">" AMIO_CRLF
+    "<rdf:Description rdf:about=\"\" xmlns:xmp=\"" AMIO_NS_XMP "\">" AMIO_CRLF
+    "<xmp:CreatorTool>Calvantis Plug-in</xmp:CreatorTool>" AMIO_CRLF
+    "<xmp:CreateDate>2012</xmp:CreateDate>" AMIO_CRLF
+    "<xmp:MetadataDate>2012-08-13T16:09:08-07:00</xmp:MetadataDate>" AMIO_CRLF "<xmp:ModifyDate>",
+    /* 1 */
+    "</xmp:ModifyDate>" AMIO_CRLF "</rdf:Description>" AMIO_CRLF
+    "<rdf:Description rdf:about=\"\" xmlns:dc=\"" AMIO_NS_DC "\">" AMIO_CRLF "<dc:title>" AMIO_CRLF
+    "<rdf:Alt>" AMIO_CRLF "<rdf:li xml:lang=\"x-default\">",
+    /* 2 */
+    "</rdf:li>" AMIO_CRLF "</rdf:Alt>" AMIO_CRLF "</dc:title>" AMIO_CRLF
+    "<dc:format>audio/x-wav</dc:format>" AMIO_CRLF "</rdf:Description>" AMIO_CRLF
+    "<rdf:Description rdf:about=\"\" xmlns:xmpDM=\"" AMIO_NS_XMP_DM "\">" AMIO_CRLF
+    "<xmpDM:artist>",
     /* 3 */ "</xmpDM:artist>" AMIO_CRLF "<xmpDM:album>",
-    /* 4 */ "</xmpDM:album>" AMIO_CRLF "<xmpDM:genre>Unknown</xmpDM:genre>" AMIO_CRLF
-            "<xmpDM:trackNumber>0</xmpDM:trackNumber>" AMIO_CRLF
-            "<xmpDM:partOfCompilation>False</xmpDM:partOfCompilation>" AMIO_CRLF "<xmpDM:Tracks>" AMIO_CRLF
-            "<rdf:Bag>" AMIO_CRLF "<rdf:li rdf:parseType=\"Resource\">" AMIO_CRLF
-            "<xmpDM:trackName>CuePoint Markers</xmpDM:trackName>" AMIO_CRLF
-            "<xmpDM:trackType>Cue</xmpDM:trackType>" AMIO_CRLF "<xmpDM:frameRate>f",
-    /* 5 */ "</xmpDM:frameRate>" AMIO_CRLF "<xmpDM:markers>" AMIO_CRLF "<rdf:Seq>" AMIO_CRLF
-            "<rdf:li rdf:parseType=\"Resource\">" AMIO_CRLF "<xmpDM:startTime>",
+    /* 4 */
+    "</xmpDM:album>" AMIO_CRLF "<xmpDM:genre>Unknown</xmpDM:genre>" AMIO_CRLF
+    "<xmpDM:trackNumber>0</xmpDM:trackNumber>" AMIO_CRLF
+    "<xmpDM:partOfCompilation>False</xmpDM:partOfCompilation>" AMIO_CRLF "<xmpDM:Tracks>" AMIO_CRLF
+    "<rdf:Bag>" AMIO_CRLF "<rdf:li rdf:parseType=\"Resource\">" AMIO_CRLF
+    "<xmpDM:trackName>CuePoint Markers</xmpDM:trackName>" AMIO_CRLF
+    "<xmpDM:trackType>Cue</xmpDM:trackType>" AMIO_CRLF "<xmpDM:frameRate>f",
+    /* 5 */
+    "</xmpDM:frameRate>" AMIO_CRLF "<xmpDM:markers>" AMIO_CRLF "<rdf:Seq>" AMIO_CRLF
+    "<rdf:li rdf:parseType=\"Resource\">" AMIO_CRLF "<xmpDM:startTime>",
     /* 6 */ "</xmpDM:startTime><xmpDM:name>",
-    /* 7 */ "</xmpDM:name>" AMIO_CRLF "</rdf:li>" AMIO_CRLF "<rdf:li rdf:parseType=\"Resource\">" AMIO_CRLF
-            "<xmpDM:startTime>",
+    /* 7 */
+    "</xmpDM:name>" AMIO_CRLF "</rdf:li>" AMIO_CRLF "<rdf:li rdf:parseType=\"Resource\">" AMIO_CRLF
+    "<xmpDM:startTime>",
     /* 8 */ "</xmpDM:startTime><xmpDM:name>",
-    /* 9 */ "</xmpDM:name>" AMIO_CRLF "</rdf:li>" AMIO_CRLF "<rdf:li rdf:parseType=\"Resource\">" AMIO_CRLF
-            "<xmpDM:startTime>",
+    /* 9 */
+    "</xmpDM:name>" AMIO_CRLF "</rdf:li>" AMIO_CRLF "<rdf:li rdf:parseType=\"Resource\">" AMIO_CRLF
+    "<xmpDM:startTime>",
     /* 10 */ "</xmpDM:startTime><xmpDM:name>",
-    /* 11 */ "</xmpDM:name>" AMIO_CRLF "</rdf:li>" AMIO_CRLF "</rdf:Seq>" AMIO_CRLF "</xmpDM:markers>" AMIO_CRLF
-             "</rdf:li>" AMIO_CRLF "<rdf:li rdf:parseType=\"Resource\">" AMIO_CRLF
-             "<xmpDM:trackName>Subclip Markers</xmpDM:trackName>" AMIO_CRLF
-             "<xmpDM:trackType>InOut</xmpDM:trackType>" AMIO_CRLF "<xmpDM:frameRate>f44100</xmpDM:frameRate>" AMIO_CRLF
-             "</rdf:li>" AMIO_CRLF "</rdf:Bag>" AMIO_CRLF "</xmpDM:Tracks>" AMIO_CRLF "</rdf:Description>" AMIO_CRLF
-             "<rdf:Description rdf:about=\"\" xmlns:Calvantis=\"_68daeca-b9ff-4de8-bc3c-cac2677603e3\">" AMIO_CRLF
-             "<Calvantis:Title>",
+    /* 11 */
+    "</xmpDM:name>" AMIO_CRLF "</rdf:li>" AMIO_CRLF "</rdf:Seq>" AMIO_CRLF
+    "</xmpDM:markers>" AMIO_CRLF "</rdf:li>" AMIO_CRLF
+    "<rdf:li rdf:parseType=\"Resource\">" AMIO_CRLF
+    "<xmpDM:trackName>Subclip Markers</xmpDM:trackName>" AMIO_CRLF
+    "<xmpDM:trackType>InOut</xmpDM:trackType>" AMIO_CRLF
+    "<xmpDM:frameRate>f44100</xmpDM:frameRate>" AMIO_CRLF "</rdf:li>" AMIO_CRLF
+    "</rdf:Bag>" AMIO_CRLF "</xmpDM:Tracks>" AMIO_CRLF "</rdf:Description>" AMIO_CRLF
+    "<rdf:Description rdf:about=\"\" "
+    "xmlns:Calvantis=\"_68daeca-b9ff-4de8-bc3c-cac2677603e3\">" AMIO_CRLF "<Calvantis:Title>",
     /* 12 */ "</Calvantis:Title>" AMIO_CRLF "<Calvantis:Artist>",
     /* 13 */ "</Calvantis:Artist>" AMIO_CRLF "<Calvantis:Out_Cue>",
     /* 14 */ "</Calvantis:Out_Cue>" AMIO_CRLF "<Calvantis:Start_Date__MM_DD_YY_>",
     /* 15 */ "</Calvantis:Start_Date__MM_DD_YY_>" AMIO_CRLF "<Calvantis:End_Date__MM_DD_YY_>",
     /* 16 */ "</Calvantis:End_Date__MM_DD_YY_>" AMIO_CRLF "<Calvantis:Year__YYYY_>",
-    /* 17 */ "</Calvantis:Year__YYYY_>" AMIO_CRLF "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>",
+    /* 17 */
+    "</Calvantis:Year__YYYY_>" AMIO_CRLF
+    "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>",
 };
 
 constexpr std::size_t SIZE_OFFSET = 4;
@@ -101,7 +112,8 @@ constexpr const char* TAG_MODIFY_DATE = "<xmp:ModifyDate>";
 constexpr const char* TAG_YEAR = "<Calvantis:Year__YYYY_>";
 
 // Seconds and hundredths of a duration, each kept within a 16-bit word.
-void setSecondsAndHundredths(ScotRecord& record, ScotField seconds, ScotField hundredths, int64_t value) {
+void setSecondsAndHundredths(ScotRecord& record, ScotField seconds, ScotField hundredths,
+                             int64_t value) {
   if (value < 0) value = 0;
   int64_t whole = value / HUNDREDTHS_PER_SECOND;
   int64_t part = value % HUNDREDTHS_PER_SECOND;
@@ -133,7 +145,8 @@ std::vector<std::string> tagValues(const std::string& text, const std::string& t
 char roleOfName(const std::string& name) {
   if (name.empty()) return NO_NAME;
   char initial = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-  return (initial == CUE_IN || initial == INTRO || initial == EOM || initial == GENERIC) ? initial : NO_NAME;
+  return (initial == CUE_IN || initial == INTRO || initial == EOM || initial == GENERIC) ? initial
+                                                                                         : NO_NAME;
 }
 
 // Marker times of the cue-in, intro and EOM roles (0 for a role no marker takes).
@@ -196,8 +209,9 @@ std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
   std::string trivia = XmlText::escape(packetText(record, ScotField::TRIVIA));
 
   std::string text = PIECES[0];
-  text += ScotConversions::recordDateToXmpDateTime(record.getText(ScotField::RECORD_DATE),
-                                                   static_cast<uint8_t>(record.getNumber(ScotField::RECORD_HOUR)));
+  text += ScotConversions::recordDateToXmpDateTime(
+      record.getText(ScotField::RECORD_DATE),
+      static_cast<uint8_t>(record.getNumber(ScotField::RECORD_HOUR)));
   text += PIECES[1];
   text += title;
   text += PIECES[2];
@@ -209,7 +223,8 @@ std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
   // The file's own rate wins over the record's word: the host places the
   // markers by the file's rate, so the packet counts in it.
   int64_t frameRate = std::min<int64_t>(fileSampleRate, ScotConversions::MAX_RATE);
-  if (frameRate <= 0) frameRate = int64_t{record.getNumber(ScotField::SAMPLE_RATE)} * RATE_WORD_UNIT;
+  if (frameRate <= 0)
+    frameRate = int64_t{record.getNumber(ScotField::SAMPLE_RATE)} * RATE_WORD_UNIT;
   if (frameRate <= 0) frameRate = DEFAULT_SAMPLE_RATE;
   record.setNumber(ScotField::SAMPLE_RATE,
                    static_cast<uint32_t>(std::min<int64_t>(frameRate / RATE_WORD_UNIT, MAX_WORD)));
@@ -225,7 +240,8 @@ std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
     text += PIECES[7];
   }
   int64_t introSeconds = ScotConversions::leadingNumber(record.getText(ScotField::INTRO));
-  int64_t intro = ScotConversions::msToSamples(frameRate, introSeconds * MS_PER_SECOND + audioStart);
+  int64_t intro =
+      ScotConversions::msToSamples(frameRate, introSeconds * MS_PER_SECOND + audioStart);
   if (intro != 0) {
     text += std::to_string(intro);
     text += PIECES[8];
@@ -253,7 +269,8 @@ std::string XmpPacket::build(ScotRecord& record, int32_t fileSampleRate) {
   text += PIECES[17];
 
   auto size = static_cast<uint32_t>(text.size() - CHUNK_HEADER_SIZE);
-  for (std::size_t i = 0; i < 4; ++i) text[SIZE_OFFSET + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  for (std::size_t i = 0; i < 4; ++i)
+    text[SIZE_OFFSET + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
   return text;
 }
 
@@ -264,7 +281,8 @@ void XmpPacket::fill(ScotRecord& record, const std::string& xmp, const FileFacts
 
   std::string frameRateText = tagValue(xmp, TAG_FRAME_RATE);
   std::size_t firstDigit = 0;
-  while (firstDigit < frameRateText.size() && !std::isdigit(static_cast<unsigned char>(frameRateText[firstDigit]))) {
+  while (firstDigit < frameRateText.size() &&
+         !std::isdigit(static_cast<unsigned char>(frameRateText[firstDigit]))) {
     ++firstDigit;
   }
   int64_t frameRate = ScotConversions::leadingNumber(frameRateText.substr(firstDigit));
@@ -276,12 +294,14 @@ void XmpPacket::fill(ScotRecord& record, const std::string& xmp, const FileFacts
   // Marker times count frames at the rate the packet states; without one they
   // are taken to be at the file's rate.
   int64_t rate = frameRate > 0 && frameRate <= ScotConversions::MAX_RATE ? frameRate : fileRate;
-  int64_t framesToWrite =
-      rate == fileRate ? facts.frames_to_write : ScotConversions::rescale(facts.frames_to_write, fileRate, rate);
+  int64_t framesToWrite = rate == fileRate
+                              ? facts.frames_to_write
+                              : ScotConversions::rescale(facts.frames_to_write, fileRate, rate);
 
   std::array<int64_t, ROLE_COUNT> times{};
   std::size_t markersAt = xmp.find(TAG_MARKERS);
-  std::size_t markersEnd = markersAt == std::string::npos ? std::string::npos : xmp.find(TAG_MARKERS_END, markersAt);
+  std::size_t markersEnd =
+      markersAt == std::string::npos ? std::string::npos : xmp.find(TAG_MARKERS_END, markersAt);
   if (markersAt != std::string::npos && markersEnd != std::string::npos) {
     times = markerRoles(xmp.substr(markersAt, markersEnd - markersAt));
   }
@@ -292,22 +312,26 @@ void XmpPacket::fill(ScotRecord& record, const std::string& xmp, const FileFacts
   // Computed in 64 bits so that cue-in points beyond 327.67 s are kept.
   setSecondsAndHundredths(record, ScotField::START_SECONDS, ScotField::START_HUNDREDTHS,
                           ScotConversions::samplesToHundredths(cue, rate));
-  record.setText(ScotField::INTRO,
-                 ScotConversions::introDigits(ScotConversions::samplesToHundredths(intro - cue, rate)));
+  record.setText(ScotField::INTRO, ScotConversions::introDigits(
+                                       ScotConversions::samplesToHundredths(intro - cue, rate)));
   int64_t eomHundredths = ScotConversions::samplesToHundredths(eom - cue, rate);
-  record.setNumber(ScotField::EOM_START,
-                   static_cast<uint32_t>(std::clamp<int64_t>(eomHundredths / HUNDREDTHS_PER_TENTH, 0, UINT32_MAX)));
+  record.setNumber(ScotField::EOM_START, static_cast<uint32_t>(std::clamp<int64_t>(
+                                             eomHundredths / HUNDREDTHS_PER_TENTH, 0, UINT32_MAX)));
   setSecondsAndHundredths(record, ScotField::LENGTH_SECONDS, ScotField::LENGTH_HUNDREDTHS,
                           ScotConversions::samplesToHundredths(framesToWrite - cue, rate));
   int64_t eomLength = ScotConversions::samplesToHundredths(framesToWrite - eom, rate);
-  record.setNumber(ScotField::EOM_LENGTH, static_cast<uint32_t>(std::clamp<int64_t>(eomLength, 0, MAX_WORD)));
+  record.setNumber(ScotField::EOM_LENGTH,
+                   static_cast<uint32_t>(std::clamp<int64_t>(eomLength, 0, MAX_WORD)));
 
-  record.setText(ScotField::START_DATE, ScotConversions::xmpDateToSixDigit(tagValue(xmp, TAG_START_DATE)));
-  record.setText(ScotField::END_DATE, ScotConversions::xmpDateToSixDigit(tagValue(xmp, TAG_END_DATE)));
+  record.setText(ScotField::START_DATE,
+                 ScotConversions::xmpDateToSixDigit(tagValue(xmp, TAG_START_DATE)));
+  record.setText(ScotField::END_DATE,
+                 ScotConversions::xmpDateToSixDigit(tagValue(xmp, TAG_END_DATE)));
   std::string modifyDate = tagValue(xmp, TAG_MODIFY_DATE);
   record.setText(ScotField::RECORD_DATE, ScotConversions::xmpDateTimeToRecordDate(modifyDate));
   int hour = ScotConversions::xmpDateTimeHour(modifyDate);
-  if (hour >= 0) record.setNumber(ScotField::RECORD_HOUR, ScotRecord::HOUR_VALID | static_cast<uint32_t>(hour));
+  if (hour >= 0)
+    record.setNumber(ScotField::RECORD_HOUR, ScotRecord::HOUR_VALID | static_cast<uint32_t>(hour));
   setRecordText(record, ScotField::YEAR, XmlText::unescape(tagValue(xmp, TAG_YEAR)));
 
   record.setNumber(ScotField::COMPRESSION, COMPRESSION_WAVE);

@@ -10,7 +10,7 @@ namespace sonorel::amio {
 // The bridge between a scot record and the host's XMP: the `_PMX` chunk
 // built from a record, and a record filled from a packet.
 class XmpPacket {
-public:
+ public:
   static constexpr std::size_t CHUNK_HEADER_SIZE = 8;
   static constexpr int32_t DEFAULT_SAMPLE_RATE = 44100;
   static constexpr uint32_t RATE_WORD_UNIT = 100;

@@ -168,11 +168,21 @@ int main(int argc, char** argv) {
 
   const int repetitions = 7;
   benchmark::RegisterBenchmark("BM_PlainRead", BM_PlainRead)
-      ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(repetitions)->ReportAggregatesOnly(true);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Repetitions(repetitions)
+      ->ReportAggregatesOnly(true);
   benchmark::RegisterBenchmark("BM_StreamDataReaderInt16Array", BM_StreamDataReaderInt16Array)
-      ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(repetitions)->ReportAggregatesOnly(true);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Repetitions(repetitions)
+      ->ReportAggregatesOnly(true);
   benchmark::RegisterBenchmark("BM_StreamDataReaderInt16Each", BM_StreamDataReaderInt16Each)
-      ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->Iterations(1)->ReportAggregatesOnly(true);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Repetitions(3)
+      ->Iterations(1)
+      ->ReportAggregatesOnly(true);
 
   int n = static_cast<int>(rest.size());
   benchmark::Initialize(&n, rest.data());

@@ -30,9 +30,11 @@ void checkDates() {
   String text = cart.format(dt);
   check(text == "2009/05/12 10:11:12" && cart.parse(text) == dt, "date format and parse",
         text.str() + " = " + std::to_string(dt.getTime()) + " ms");
-  check(DateTime().toString() == "1970-01-01 00:00:00", "time value 0", DateTime().toString().str());
+  check(DateTime().toString() == "1970-01-01 00:00:00", "time value 0",
+        DateTime().toString().str());
   check(DateTime::now().isValid(), "now", DateTime::now().toString().str());
-  check(TimeSpan(90250).toString() == "00:01:30.250", "time span", TimeSpan(90250).toString().str());
+  check(TimeSpan(90250).toString() == "00:01:30.250", "time span",
+        TimeSpan(90250).toString().str());
 }
 
 void checkCharsets() {
@@ -85,8 +87,8 @@ void checkCoders() {
   }
   buffer.flip();
   ByteBufferDataReader br(buffer);
-  check(readChunk(br), "byte buffer coders", "chunk with a patched length, " +
-                                                 std::to_string(buffer.getLimit()) + " bytes");
+  check(readChunk(br), "byte buffer coders",
+        "chunk with a patched length, " + std::to_string(buffer.getLimit()) + " bytes");
 
   String path((std::filesystem::temp_directory_path() / "ccxx-selfcheck.tmp").string());
   try {
@@ -109,10 +111,17 @@ void checkCoders() {
     size_t n = task.getBytesTransferred();
     const char* mechanism = "the synchronous file API";
     switch (AsyncIOTask::getMechanism()) {
-      case AsyncIOTask::MECHANISM_IO_URING: mechanism = "io_uring"; break;
-      case AsyncIOTask::MECHANISM_POSIX_AIO: mechanism = "POSIX AIO"; break;
-      case AsyncIOTask::MECHANISM_OVERLAPPED: mechanism = "overlapped I/O"; break;
-      default: break;
+      case AsyncIOTask::MECHANISM_IO_URING:
+        mechanism = "io_uring";
+        break;
+      case AsyncIOTask::MECHANISM_POSIX_AIO:
+        mechanism = "POSIX AIO";
+        break;
+      case AsyncIOTask::MECHANISM_OVERLAPPED:
+        mechanism = "overlapped I/O";
+        break;
+      default:
+        break;
     }
     check(n == 4 && std::string(reinterpret_cast<char*>(head), 4) == "RIFF", "asynchronous read",
           std::string("4 bytes at offset 0 via ") + mechanism);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "charset_converter_impl.h"
 #include "ccxx/exception.h"
+#include "charset_converter_impl.h"
 
 namespace ccxx {
 

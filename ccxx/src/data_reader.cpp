@@ -175,8 +175,7 @@ DataReader& DataReader::operator>>(const Align& m) {
 
 template <typename I>
 void DataReader::readArray(I* dest, size_t count) {
-  if (count > static_cast<size_t>(UNBOUNDED) / sizeof(I))
-    throw IOException("array too large");
+  if (count > static_cast<size_t>(UNBOUNDED) / sizeof(I)) throw IOException("array too large");
   take(dest, count * sizeof(I));
   bool host_little = true;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__

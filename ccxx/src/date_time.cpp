@@ -68,7 +68,9 @@ uint64 TimeSpan::magnitude() const {
 }
 
 int64 TimeSpan::getDays() const { return static_cast<int64>(magnitude() / MS_PER_DAY); }
-int TimeSpan::getHours() const { return static_cast<int>(magnitude() / MS_PER_HOUR % HOURS_PER_DAY); }
+int TimeSpan::getHours() const {
+  return static_cast<int>(magnitude() / MS_PER_HOUR % HOURS_PER_DAY);
+}
 int TimeSpan::getMinutes() const {
   return static_cast<int>(magnitude() / MS_PER_MINUTE % MINUTES_PER_HOUR);
 }
@@ -100,9 +102,7 @@ std::ostream& operator<<(std::ostream& os, const TimeSpan& span) {
 
 // --- Date and Time ----------------------------------------------------------------------------
 
-bool Date::isLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool Date::isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int Date::getDaysInMonth(int year, int month) {
   static const int DAYS[MONTHS_PER_YEAR] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -146,8 +146,8 @@ DateTime DateTime::now() {
   using namespace std::chrono;
   auto now = system_clock::now();
   std::time_t t = system_clock::to_time_t(now);
-  int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() %
-                            MS_PER_SECOND);
+  int ms =
+      static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % MS_PER_SECOND);
   std::tm tm{};
 #if defined(_WIN32)
   localtime_s(&tm, &t);
@@ -187,9 +187,7 @@ int DateTime::getDayOfWeek() const {
 
 String DateTime::toString() const { return DateTimeFormat().format(*this); }
 
-std::ostream& operator<<(std::ostream& os, const DateTime& dt) {
-  return os << dt.toString().str();
-}
+std::ostream& operator<<(std::ostream& os, const DateTime& dt) { return os << dt.toString().str(); }
 
 // --- DateTimeFormat ---------------------------------------------------------------------------
 
@@ -243,14 +241,30 @@ DateTimeFormat::Tokens DateTimeFormat::compile(const String& pattern, const Toke
     }
     Field field;
     switch (p[i]) {
-      case 'Y': field = YEAR; break;
-      case 'y': field = YEAR2; break;
-      case 'm': field = MONTH; break;
-      case 'd': field = DAY; break;
-      case 'H': field = HOUR; break;
-      case 'M': field = MINUTE; break;
-      case 'S': field = SECOND; break;
-      case 'i': field = MILLISECOND; break;
+      case 'Y':
+        field = YEAR;
+        break;
+      case 'y':
+        field = YEAR2;
+        break;
+      case 'm':
+        field = MONTH;
+        break;
+      case 'd':
+        field = DAY;
+        break;
+      case 'H':
+        field = HOUR;
+        break;
+      case 'M':
+        field = MINUTE;
+        break;
+      case 'S':
+        field = SECOND;
+        break;
+      case 'i':
+        field = MILLISECOND;
+        break;
       case 't':
       case 'T':
         // The date and time patterns cannot refer to each other: there they stand for nothing.
@@ -269,9 +283,12 @@ DateTimeFormat::Tokens DateTimeFormat::compile(const String& pattern, const Toke
 
 int DateTimeFormat::fullWidth(Field field) {
   switch (field) {
-    case YEAR: return 4;
-    case MILLISECOND: return 3;
-    default: return 2;
+    case YEAR:
+      return 4;
+    case MILLISECOND:
+      return 3;
+    default:
+      return 2;
   }
 }
 
@@ -280,8 +297,12 @@ String DateTimeFormat::formatTokens(const Tokens& tokens, const Date& date, cons
   for (const Token& t : tokens) {
     int value = 0;
     switch (t.field) {
-      case LITERAL: out += t.literal; continue;
-      case YEAR: value = date.getYear(); break;
+      case LITERAL:
+        out += t.literal;
+        continue;
+      case YEAR:
+        value = date.getYear();
+        break;
       case YEAR2: {
         int y = date.getYear() % 100;
         value = y < 0 ? -y : y;
@@ -291,16 +312,27 @@ String DateTimeFormat::formatTokens(const Tokens& tokens, const Date& date, cons
         out += buf;
         continue;
       }
-      case MONTH: value = date.getMonth(); break;
-      case DAY: value = date.getDay(); break;
-      case HOUR: value = time.getHour(); break;
-      case MINUTE: value = time.getMinute(); break;
-      case SECOND: value = time.getSecond(); break;
-      case MILLISECOND: value = time.getMillisecond(); break;
+      case MONTH:
+        value = date.getMonth();
+        break;
+      case DAY:
+        value = date.getDay();
+        break;
+      case HOUR:
+        value = time.getHour();
+        break;
+      case MINUTE:
+        value = time.getMinute();
+        break;
+      case SECOND:
+        value = time.getSecond();
+        break;
+      case MILLISECOND:
+        value = time.getMillisecond();
+        break;
     }
     char buf[32];
-    std::snprintf(buf, sizeof(buf), "%0*d", t.zero_fill ? fullWidth(t.field) : 1,
-                  value);
+    std::snprintf(buf, sizeof(buf), "%0*d", t.zero_fill ? fullWidth(t.field) : 1, value);
     out += buf;
   }
   return String(std::move(out));
@@ -330,8 +362,12 @@ void DateTimeFormat::parseTokens(const Tokens& tokens, const String& text, Date&
     }
     if (digits < min_digits) fail("expected " + std::to_string(min_digits) + " digit(s)");
     switch (t.field) {
-      case YEAR: date.setYear(value); break;
-      case YEAR2: date.setYear(value + (value < TWO_DIGIT_YEAR_PIVOT ? 2000 : 1900)); break;
+      case YEAR:
+        date.setYear(value);
+        break;
+      case YEAR2:
+        date.setYear(value + (value < TWO_DIGIT_YEAR_PIVOT ? 2000 : 1900));
+        break;
       case MONTH:
         if (value < 1 || value > MONTHS_PER_YEAR) fail("month out of range");
         date.setMonth(value);
@@ -352,8 +388,11 @@ void DateTimeFormat::parseTokens(const Tokens& tokens, const String& text, Date&
         if (value >= SECONDS_PER_MINUTE) fail("second out of range");
         time.setSecond(value);
         break;
-      case MILLISECOND: time.setMillisecond(value); break;
-      case LITERAL: break;
+      case MILLISECOND:
+        time.setMillisecond(value);
+        break;
+      case LITERAL:
+        break;
     }
   }
   if (pos != s.size()) fail("unexpected text after the date-time");

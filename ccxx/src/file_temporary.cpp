@@ -33,9 +33,9 @@ std::unique_ptr<File> File::createTemporary(const String& folder, const String& 
                                             Permissions permissions) {
   std::random_device device;
   // The clock is mixed in for platforms whose random device is weak.
-  std::seed_seq seed{device(), device(),
-                     static_cast<unsigned>(
-                         std::chrono::high_resolution_clock::now().time_since_epoch().count())};
+  std::seed_seq seed{
+      device(), device(),
+      static_cast<unsigned>(std::chrono::high_resolution_clock::now().time_since_epoch().count())};
   std::mt19937_64 generator(seed);
   std::string base = folder.str();
   if (!base.empty() && base.back() != SEPARATOR && base.back() != '/') base += SEPARATOR;
@@ -59,8 +59,8 @@ std::unique_ptr<File> File::createTemporary(const String& folder, const String& 
     }
     return file;
   }
-  throw IOException("cannot create a temporary file in \"" + (folder.str().empty() ? std::string(".") : folder.str()) +
-                    "\": " + last_error);
+  throw IOException("cannot create a temporary file in \"" +
+                    (folder.str().empty() ? std::string(".") : folder.str()) + "\": " + last_error);
 }
 
 }  // namespace ccxx

@@ -35,7 +35,8 @@ Blob Hex::decode(const String& text) {
     int hi = digitValue(s[i]);
     int lo = digitValue(s[i + 1]);
     if (hi < 0 || lo < 0)
-      throw ParseException("not a hexadecimal digit at position " + std::to_string(hi < 0 ? i : i + 1));
+      throw ParseException("not a hexadecimal digit at position " +
+                           std::to_string(hi < 0 ? i : i + 1));
     out.getData()[i / 2] = static_cast<uint8>(hi << 4 | lo);
   }
   return out;

@@ -61,11 +61,16 @@ LogState& state() {
 
 const char* levelName(int level) {
   switch (level) {
-    case Log::TRACE: return "TRACE";
-    case Log::INFO: return "INFO";
-    case Log::WARNING: return "WARNING";
-    case Log::ERROR: return "ERROR";
-    default: return "LOG";
+    case Log::TRACE:
+      return "TRACE";
+    case Log::INFO:
+      return "INFO";
+    case Log::WARNING:
+      return "WARNING";
+    case Log::ERROR:
+      return "ERROR";
+    default:
+      return "LOG";
   }
 }
 
@@ -176,12 +181,24 @@ String Log::formatLine(const String& format, int level, const char* source, int 
     if (f[i] == '%' && i + 1 < f.size()) {
       char c = f[++i];
       switch (c) {
-        case 'T': out += timestamp(); break;
-        case 'l': out += levelName(level); break;
-        case 'F': out += source ? source : ""; break;
-        case 'L': out += std::to_string(line); break;
-        case 'm': out += message ? message : ""; break;
-        case '%': out += '%'; break;
+        case 'T':
+          out += timestamp();
+          break;
+        case 'l':
+          out += levelName(level);
+          break;
+        case 'F':
+          out += source ? source : "";
+          break;
+        case 'L':
+          out += std::to_string(line);
+          break;
+        case 'm':
+          out += message ? message : "";
+          break;
+        case '%':
+          out += '%';
+          break;
         default:
           out += '%';
           out += c;
@@ -209,8 +226,8 @@ void Log::logV(int level, const char* source, int line, const char* format, va_l
                    message.c_str());
     }
     if (to_file) {
-      writeFile(s, formatLine(String(s.file_format), level, source, line, message.c_str()).str() +
-                       "\n");
+      writeFile(
+          s, formatLine(String(s.file_format), level, source, line, message.c_str()).str() + "\n");
     }
   } catch (...) {
     // Logging never throws (it runs in destructors and exception handlers).
@@ -224,7 +241,6 @@ void Log::log(int level, const char* source, int line, const char* format, ...) 
   logV(level, source, line, format, args);
   va_end(args);
 }
-
 
 namespace {
 

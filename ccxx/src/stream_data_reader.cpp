@@ -6,9 +6,7 @@
 namespace ccxx {
 
 StreamDataReader::StreamDataReader(Stream& stream)
-    : stream_(stream),
-      base_(stream.tell()),
-      shared_(stream.isWritable()) {
+    : stream_(stream), base_(stream.tell()), shared_(stream.isWritable()) {
   int64 size = stream.getSize();
   end_ = size < 0 ? UNBOUNDED : std::max<int64>(0, size - base_);
 }
@@ -42,7 +40,8 @@ size_t StreamDataReader::readStream(uint8* dest, size_t n, int64 position) {
 size_t StreamDataReader::fill(int64 position) {
   // A refill that continues the previous one reads the whole buffer; the first one after a jump
   // reads a page, so that looking at a header costs one small read instead of a full buffer.
-  bool sequential = buffer_length_ > 0 && position == buffer_start_ + static_cast<int64>(buffer_length_);
+  bool sequential =
+      buffer_length_ > 0 && position == buffer_start_ + static_cast<int64>(buffer_length_);
   size_t want = sequential ? BUFFER_SIZE : std::min(BUFFER_SIZE, FIRST_FILL_SIZE);
   buffer_length_ = 0;
   clearWindow();

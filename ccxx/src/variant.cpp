@@ -59,7 +59,11 @@ std::wstring fromUtf8(const std::string& s) {
   size_t n = s.size();
   for (size_t i = 0; i < n;) {
     uint8 c = p[i];
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    size_t len = c < 0x80           ? 1
+                 : (c >> 5) == 0x6  ? 2
+                 : (c >> 4) == 0xE  ? 3
+                 : (c >> 3) == 0x1E ? 4
+                                    : 0;
     bool ok = len > 0 && i + len <= n;
     uint32 cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
     for (size_t k = 1; ok && k < len; ++k) {
@@ -104,16 +108,26 @@ void Variant::setNull() { *this = Variant(); }
 
 const char* Variant::getTypeName(Type type) {
   switch (type) {
-    case TYPE_NULL: return "null";
-    case TYPE_BOOL: return "bool";
-    case TYPE_INT32: return "int32";
-    case TYPE_UINT32: return "uint32";
-    case TYPE_INT64: return "int64";
-    case TYPE_UINT64: return "uint64";
-    case TYPE_STRING: return "string";
-    case TYPE_WSTRING: return "wide string";
-    case TYPE_BLOB: return "blob";
-    case TYPE_MAP: return "map";
+    case TYPE_NULL:
+      return "null";
+    case TYPE_BOOL:
+      return "bool";
+    case TYPE_INT32:
+      return "int32";
+    case TYPE_UINT32:
+      return "uint32";
+    case TYPE_INT64:
+      return "int64";
+    case TYPE_UINT64:
+      return "uint64";
+    case TYPE_STRING:
+      return "string";
+    case TYPE_WSTRING:
+      return "wide string";
+    case TYPE_BLOB:
+      return "blob";
+    case TYPE_MAP:
+      return "map";
   }
   return "?";
 }
@@ -124,71 +138,101 @@ void Variant::cannotConvert(const char* to) const {
 
 bool Variant::toBool() const {
   switch (type_) {
-    case TYPE_NULL: return false;
-    case TYPE_STRING: return string_ == "true" || string_.toInt64() != 0;
-    case TYPE_WSTRING: return toString() == "true" || toString().toInt64() != 0;
+    case TYPE_NULL:
+      return false;
+    case TYPE_STRING:
+      return string_ == "true" || string_.toInt64() != 0;
+    case TYPE_WSTRING:
+      return toString() == "true" || toString().toInt64() != 0;
     case TYPE_BLOB:
-    case TYPE_MAP: cannotConvert("bool");
-    default: return bits_ != 0;
+    case TYPE_MAP:
+      cannotConvert("bool");
+    default:
+      return bits_ != 0;
   }
 }
 
 int64 Variant::toInt64() const {
   switch (type_) {
-    case TYPE_NULL: return 0;
-    case TYPE_STRING: return string_.toInt64();
-    case TYPE_WSTRING: return toString().toInt64();
+    case TYPE_NULL:
+      return 0;
+    case TYPE_STRING:
+      return string_.toInt64();
+    case TYPE_WSTRING:
+      return toString().toInt64();
     case TYPE_BLOB:
-    case TYPE_MAP: cannotConvert("a number");
-    default: return static_cast<int64>(bits_);
+    case TYPE_MAP:
+      cannotConvert("a number");
+    default:
+      return static_cast<int64>(bits_);
   }
 }
 
 uint64 Variant::toUInt64() const {
   switch (type_) {
-    case TYPE_NULL: return 0;
-    case TYPE_STRING: return string_.toUInt64();
-    case TYPE_WSTRING: return toString().toUInt64();
+    case TYPE_NULL:
+      return 0;
+    case TYPE_STRING:
+      return string_.toUInt64();
+    case TYPE_WSTRING:
+      return toString().toUInt64();
     case TYPE_BLOB:
-    case TYPE_MAP: cannotConvert("a number");
-    default: return bits_;
+    case TYPE_MAP:
+      cannotConvert("a number");
+    default:
+      return bits_;
   }
 }
 
 String Variant::toString() const {
   switch (type_) {
-    case TYPE_NULL: return String();
-    case TYPE_BOOL: return String(bits_ ? "true" : "false");
+    case TYPE_NULL:
+      return String();
+    case TYPE_BOOL:
+      return String(bits_ ? "true" : "false");
     case TYPE_INT32:
-    case TYPE_INT64: return String(std::to_string(static_cast<int64>(bits_)));
+    case TYPE_INT64:
+      return String(std::to_string(static_cast<int64>(bits_)));
     case TYPE_UINT32:
-    case TYPE_UINT64: return String(std::to_string(bits_));
-    case TYPE_STRING: return string_;
+    case TYPE_UINT64:
+      return String(std::to_string(bits_));
+    case TYPE_STRING:
+      return string_;
     case TYPE_WSTRING:
       return wstring_.isNull() ? String() : String(toUtf8(wstring_.str()));
     case TYPE_BLOB:
-    case TYPE_MAP: break;
+    case TYPE_MAP:
+      break;
   }
   cannotConvert("a string");
 }
 
 WString Variant::toWString() const {
   switch (type_) {
-    case TYPE_NULL: return WString();
-    case TYPE_WSTRING: return wstring_;
-    case TYPE_STRING: return string_.isNull() ? WString() : WString(fromUtf8(string_.str()));
+    case TYPE_NULL:
+      return WString();
+    case TYPE_WSTRING:
+      return wstring_;
+    case TYPE_STRING:
+      return string_.isNull() ? WString() : WString(fromUtf8(string_.str()));
     case TYPE_BLOB:
-    case TYPE_MAP: cannotConvert("a wide string");
-    default: return WString(fromUtf8(toString().str()));
+    case TYPE_MAP:
+      cannotConvert("a wide string");
+    default:
+      return WString(fromUtf8(toString().str()));
   }
 }
 
 Blob Variant::toBlob() const {
   switch (type_) {
-    case TYPE_NULL: return Blob();
-    case TYPE_BLOB: return blob_;
-    case TYPE_STRING: return Blob(string_.data(), string_.length());
-    default: cannotConvert("a blob");
+    case TYPE_NULL:
+      return Blob();
+    case TYPE_BLOB:
+      return blob_;
+    case TYPE_STRING:
+      return Blob(string_.data(), string_.length());
+    default:
+      cannotConvert("a blob");
   }
 }
 
@@ -223,12 +267,18 @@ bool Variant::containsKey(const String& key) const {
 bool Variant::operator==(const Variant& o) const {
   if (type_ != o.type_) return false;
   switch (type_) {
-    case TYPE_NULL: return true;
-    case TYPE_STRING: return string_ == o.string_;
-    case TYPE_WSTRING: return wstring_ == o.wstring_;
-    case TYPE_BLOB: return blob_ == o.blob_;
-    case TYPE_MAP: return *map_ == *o.map_;
-    default: return bits_ == o.bits_;
+    case TYPE_NULL:
+      return true;
+    case TYPE_STRING:
+      return string_ == o.string_;
+    case TYPE_WSTRING:
+      return wstring_ == o.wstring_;
+    case TYPE_BLOB:
+      return blob_ == o.blob_;
+    case TYPE_MAP:
+      return *map_ == *o.map_;
+    default:
+      return bits_ == o.bits_;
   }
 }
 

@@ -12,7 +12,7 @@
 
 // Loads the plug-in into a fresh simulator with the log viewer open.
 class PluginTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     host_ = std::make_unique<sonorel::amio::HostSimulator>(AMIO_PLUGIN_PATH);
     host_->openViewer();
@@ -41,6 +41,6 @@ protected:
 
   test_support::TempFolder folder_{"amio_test"};
 
-private:
+ private:
   std::unique_ptr<sonorel::amio::HostSimulator> host_;
 };

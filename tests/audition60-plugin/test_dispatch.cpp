@@ -45,7 +45,9 @@ namespace {
 struct DialogCalls {
   std::vector<int32_t> values;
 };
-void AMIO_CALL recordDialog(void* host, int32_t value) { static_cast<DialogCalls*>(host)->values.push_back(value); }
+void AMIO_CALL recordDialog(void* host, int32_t value) {
+  static_cast<DialogCalls*>(host)->values.push_back(value);
+}
 }  // namespace
 
 TEST_F(PluginTest, ExportDialogSelectorNeedsItsCallObject) {
@@ -62,8 +64,8 @@ TEST_F(PluginTest, ExportDialogSelectorNeedsItsCallObject) {
 
 TEST_F(PluginTest, FileSelectorsRefuseHandlesThePluginNeverGaveOut) {
   int bogus = 0;
-  for (int32_t selector : {AMIO_SEL_GET_FORMAT, AMIO_SEL_READ_SAMPLES_RAW, AMIO_SEL_READ_META, AMIO_SEL_CLOSE,
-                           AMIO_SEL_WRITE_SAMPLES, AMIO_SEL_WRITE_FINISH}) {
+  for (int32_t selector : {AMIO_SEL_GET_FORMAT, AMIO_SEL_READ_SAMPLES_RAW, AMIO_SEL_READ_META,
+                           AMIO_SEL_CLOSE, AMIO_SEL_WRITE_SAMPLES, AMIO_SEL_WRITE_FINISH}) {
     EXPECT_EQ(host().call(selector, nullptr, nullptr), AMIO_BAD_REQUEST) << selector;
     EXPECT_EQ(host().call(selector, &bogus, nullptr), AMIO_BAD_REQUEST) << selector;
   }

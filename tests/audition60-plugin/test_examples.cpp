@@ -26,8 +26,10 @@ std::string valueAfter(const std::string& text, const std::string& tag, std::siz
 std::vector<Marker> markersOf(const std::string& pmx) {
   std::vector<Marker> markers;
   std::size_t end = pmx.find("</xmpDM:markers>");
-  for (std::size_t at = pmx.find("<xmpDM:startTime>"); at < end; at = pmx.find("<xmpDM:startTime>", at + 1)) {
-    markers.push_back({valueAfter(pmx, "<xmpDM:name>", at), std::stoll(valueAfter(pmx, "<xmpDM:startTime>", at))});
+  for (std::size_t at = pmx.find("<xmpDM:startTime>"); at < end;
+       at = pmx.find("<xmpDM:startTime>", at + 1)) {
+    markers.push_back({valueAfter(pmx, "<xmpDM:name>", at),
+                       std::stoll(valueAfter(pmx, "<xmpDM:startTime>", at))});
   }
   return markers;
 }
@@ -54,7 +56,8 @@ TEST_F(PluginTest, EveryBundledExampleShowsItsMarkersAtTheirTimesInSeconds) {
     ASSERT_NE(want, expected.end()) << "no expectation for the example " << name;
     ++seen;
 
-    std::vector<WavImage::Chunk> chunks = WavImage::chunks(WavImage::readFile(entry.path().string()));
+    std::vector<WavImage::Chunk> chunks =
+        WavImage::chunks(WavImage::readFile(entry.path().string()));
     const WavImage::Chunk* scot = WavImage::find(chunks, "scot");
     ASSERT_NE(scot, nullptr) << name;
     EXPECT_EQ(WavImage::parseScot(scot->body).rate_word, want->second.sample_rate / 100) << name;
@@ -62,11 +65,15 @@ TEST_F(PluginTest, EveryBundledExampleShowsItsMarkersAtTheirTimesInSeconds) {
     HostSimulator::Import imported = host().importFile(entry.path().string());
     ASSERT_EQ(imported.meta_result, AMIO_OK) << name;
     EXPECT_EQ(imported.sample_rate, want->second.sample_rate) << name;
-    EXPECT_EQ(valueAfter(imported.pmx, "<xmpDM:frameRate>"), "f" + std::to_string(want->second.sample_rate)) << name;
+    EXPECT_EQ(valueAfter(imported.pmx, "<xmpDM:frameRate>"),
+              "f" + std::to_string(want->second.sample_rate))
+        << name;
     std::vector<Marker> markers = markersOf(imported.pmx);
     ASSERT_EQ(markers.size(), 1u) << name;
     EXPECT_EQ(markers[0].name, "Eom") << name;
-    EXPECT_DOUBLE_EQ(static_cast<double>(markers[0].frames) / imported.sample_rate, want->second.eom_seconds) << name;
+    EXPECT_DOUBLE_EQ(static_cast<double>(markers[0].frames) / imported.sample_rate,
+                     want->second.eom_seconds)
+        << name;
   }
   EXPECT_EQ(seen, expected.size());
 }

@@ -15,7 +15,8 @@ namespace {
 std::vector<std::vector<int16_t>> tone(std::size_t channels, std::size_t frames) {
   std::vector<std::vector<int16_t>> buffers(channels, std::vector<int16_t>(frames));
   for (std::size_t c = 0; c < channels; ++c) {
-    for (std::size_t i = 0; i < frames; ++i) buffers[c][i] = static_cast<int16_t>((i * 131 + c * 7919) % 65536 - 32768);
+    for (std::size_t i = 0; i < frames; ++i)
+      buffers[c][i] = static_cast<int16_t>((i * 131 + c * 7919) % 65536 - 32768);
   }
   return buffers;
 }
@@ -31,8 +32,12 @@ HostSimulator::ExportRequest request(std::size_t channels, std::size_t frames) {
 std::string packet(const std::string& title, int64_t cue, int64_t eom) {
   return "<?xpacket begin=\"\"?><x:xmpmeta><Calvantis:Title>" + title +
          "</Calvantis:Title><xmpDM:frameRate>f44100</xmpDM:frameRate><xmpDM:markers><rdf:Seq>"
-         "<rdf:li><xmpDM:startTime>" + std::to_string(cue) + "</xmpDM:startTime><xmpDM:name>Cue-in</xmpDM:name></rdf:li>"
-         "<rdf:li><xmpDM:startTime>" + std::to_string(eom) + "</xmpDM:startTime><xmpDM:name>Eom</xmpDM:name></rdf:li>"
+         "<rdf:li><xmpDM:startTime>" +
+         std::to_string(cue) +
+         "</xmpDM:startTime><xmpDM:name>Cue-in</xmpDM:name></rdf:li>"
+         "<rdf:li><xmpDM:startTime>" +
+         std::to_string(eom) +
+         "</xmpDM:startTime><xmpDM:name>Eom</xmpDM:name></rdf:li>"
          "</rdf:Seq></xmpDM:markers></x:xmpmeta>";
 }
 }  // namespace
@@ -93,7 +98,8 @@ TEST_F(PluginTest, HostXmpFillsTheRecordAndWinsOverTheSidecar) {
   r.host_chunks.push_back({"some other chunk", "ignored", 0.5f});
   r.host_chunks.push_back(HostSimulator::xmpChunk(packet("Rock &amp; Roll", 22050, 66150)));
   host().exportFile(path, r);
-  WavImage::ScotValues v = WavImage::parseScot(WavImage::find(WavImage::chunks(WavImage::readFile(path)), "scot")->body);
+  WavImage::ScotValues v =
+      WavImage::parseScot(WavImage::find(WavImage::chunks(WavImage::readFile(path)), "scot")->body);
   EXPECT_EQ(v.title, "Rock & Roll");
   EXPECT_EQ(v.start_seconds, 0);
   EXPECT_EQ(v.start_hundredths, 50);
@@ -114,7 +120,8 @@ TEST_F(PluginTest, SidecarIsReadWhenTheHostGivesNoXmp) {
   std::string path = folder_.file("7002.wav");
   WavImage::writeFile(folder_.file("7002.xmp"), packet("From Sidecar", 0, 44100));
   host().exportFile(path, request(2, 1000));
-  WavImage::ScotValues v = WavImage::parseScot(WavImage::find(WavImage::chunks(WavImage::readFile(path)), "scot")->body);
+  WavImage::ScotValues v =
+      WavImage::parseScot(WavImage::find(WavImage::chunks(WavImage::readFile(path)), "scot")->body);
   EXPECT_EQ(v.title, "From Sidecar");
   EXPECT_EQ(v.eom_tenths, 10u);
 }
@@ -130,7 +137,8 @@ TEST_F(PluginTest, OnlyTheWholeXmpTypeTextSelectsTheHostChunk) {
   }
   std::string path = folder_.file("7004.wav");
   HostSimulator::ExportRequest r = request(2, 100);
-  r.host_chunks.push_back({"0d2ae778-d75a-41ea-8b43-55e42f73ba5b", packet("Lower Case Type", 0, 10), 1.0f});
+  r.host_chunks.push_back(
+      {"0d2ae778-d75a-41ea-8b43-55e42f73ba5b", packet("Lower Case Type", 0, 10), 1.0f});
   host().exportFile(path, r);
   std::string body = WavImage::find(WavImage::chunks(WavImage::readFile(path)), "scot")->body;
   EXPECT_EQ(WavImage::parseScot(body).title, "Lower Case Type");
@@ -251,8 +259,8 @@ TEST_F(PluginTest, MarkerTimesAreReadAtTheRateThePacketStates) {
     r.block_frames = 100000;
     r.host_chunks.push_back(HostSimulator::xmpChunk(packetAt(c.frame_rate, c.packet_rate)));
     host().exportFile(path, r);
-    WavImage::ScotValues v =
-        WavImage::parseScot(WavImage::find(WavImage::chunks(WavImage::readFile(path)), "scot")->body);
+    WavImage::ScotValues v = WavImage::parseScot(
+        WavImage::find(WavImage::chunks(WavImage::readFile(path)), "scot")->body);
     EXPECT_EQ(v.start_seconds, 2) << c.name;
     EXPECT_EQ(v.start_hundredths, 50) << c.name;
     EXPECT_EQ(v.eom_tenths, 90u) << c.name;
@@ -271,7 +279,8 @@ TEST_F(PluginTest, SidecarThatIsNoRegularFileIsIgnoredWithALogLine) {
   };
   const Case cases[] = {
       {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
-      {"folder", [](const std::string& path) { ASSERT_TRUE(std::filesystem::create_directory(path)); }},
+      {"folder",
+       [](const std::string& path) { ASSERT_TRUE(std::filesystem::create_directory(path)); }},
   };
   for (const Case& c : cases) {
     test_support::TempFolder folder("amio_test");
@@ -290,7 +299,8 @@ TEST_F(PluginTest, SidecarThatIsNoRegularFileIsIgnoredWithALogLine) {
     blank[91] = '\x02';
     blank.replace(428, 4, "AUDN");
     EXPECT_EQ(body, blank) << c.name;
-    EXPECT_TRUE(contains(logLines(), "Sidecar " + sidecar + " ignored: not a regular file")) << c.name;
+    EXPECT_TRUE(contains(logLines(), "Sidecar " + sidecar + " ignored: not a regular file"))
+        << c.name;
     EXPECT_EQ(WavImage::readFile(path).substr(484), WavImage::interleave16(r.channels)) << c.name;
   }
 }

@@ -33,7 +33,8 @@ std::string samples(std::size_t bytes) {
 
 std::string fmtDataScot() {
   return WavImage::riff({WavImage::chunk("fmt ", WavImage::fmtBody(2, 44100, 16)),
-                         WavImage::chunk("data", samples(4000)), WavImage::chunk("scot", WavImage::scotBody(scotValues()))});
+                         WavImage::chunk("data", samples(4000)),
+                         WavImage::chunk("scot", WavImage::scotBody(scotValues()))});
 }
 }  // namespace
 
@@ -60,7 +61,8 @@ TEST_F(PluginTest, ScotChunkIsOfferedAsAnXmpPrivateChunk) {
   EXPECT_EQ(imported.pmx.size(), imported.chunks[1].size);
   EXPECT_EQ(imported.pmx.rfind("<?xpacket begin=", 0), 0u);
   EXPECT_EQ(imported.pmx.substr(imported.pmx.size() - 19), "<?xpacket end=\"w\"?>");
-  EXPECT_NE(imported.pmx.find("<Calvantis:Title>Morning Show</Calvantis:Title>"), std::string::npos);
+  EXPECT_NE(imported.pmx.find("<Calvantis:Title>Morning Show</Calvantis:Title>"),
+            std::string::npos);
   EXPECT_EQ(imported.samples, samples(4000));
 }
 
@@ -95,7 +97,8 @@ TEST_F(PluginTest, BuiltPacketIsHandedOverOnceAndHidesTheBinaryRecord) {
   EXPECT_TRUE(contains(lines, "Host wants _PMX (" + std::to_string(size) + " bytes)"));
   EXPECT_TRUE(contains(lines, "scot request --> _PMX"));
   EXPECT_TRUE(contains(lines, "_PMX chunk replaces scot chunk"));
-  EXPECT_EQ(host().readMeta(handle, "_PMX", 0, static_cast<int32_t>(size), buffer.data()), AMIO_CHUNK_NOT_FOUND);
+  EXPECT_EQ(host().readMeta(handle, "_PMX", 0, static_cast<int32_t>(size), buffer.data()),
+            AMIO_CHUNK_NOT_FOUND);
   // Other chunks stay readable, cut to their size.
   std::string fmt(64, '\x55');
   EXPECT_EQ(host().readMeta(handle, "fmt ", 0, 64, fmt.data()), AMIO_OK);
@@ -121,7 +124,8 @@ TEST_F(PluginTest, RawReadsCopyFromTheDataChunkAndSilenceWhatIsMissing) {
   std::string beyond(16, '\x55');
   EXPECT_EQ(host().readRaw(handle, 100000, 16, beyond.data()), AMIO_OK);
   EXPECT_EQ(beyond, std::string(16, '\0'));
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"Called ReadSamplesRaw 8", "Raw Fm: 100000  Num 16"}));
+  EXPECT_EQ(logLines(),
+            (std::vector<std::string>{"Called ReadSamplesRaw 8", "Raw Fm: 100000  Num 16"}));
   EXPECT_EQ(host().readRaw(handle, -4, 16, beyond.data()), AMIO_BAD_REQUEST);
   EXPECT_EQ(host().close(handle), AMIO_OK);
 }
@@ -154,11 +158,16 @@ TEST_F(PluginTest, ChunkSizesBeyondTheFileAreNeverTrusted) {
     int64_t frames;
   };
   const Case cases[] = {
-      {"data size beyond the file", WavImage::riff({fmt}) + "data" + WavImage::little(0x7FFFFFF0, 4) + samples(400), 100},
-      {"scot cut short at the end", WavImage::riff({fmt, WavImage::chunk("data", samples(40))}) + "scot" +
-                                        WavImage::little(0xFFFFFFF0, 4) + scot.substr(0, 60), 10},
-      {"fmt size huge", std::string("RIFF\x10\0\0\0WAVE", 12) + "fmt " + WavImage::little(0xFFFFFFFF, 4) +
-                            WavImage::fmtBody(1, 8000, 16), 0},
+      {"data size beyond the file",
+       WavImage::riff({fmt}) + "data" + WavImage::little(0x7FFFFFF0, 4) + samples(400), 100},
+      {"scot cut short at the end",
+       WavImage::riff({fmt, WavImage::chunk("data", samples(40))}) + "scot" +
+           WavImage::little(0xFFFFFFF0, 4) + scot.substr(0, 60),
+       10},
+      {"fmt size huge",
+       std::string("RIFF\x10\0\0\0WAVE", 12) + "fmt " + WavImage::little(0xFFFFFFFF, 4) +
+           WavImage::fmtBody(1, 8000, 16),
+       0},
       {"header only", std::string("RIFF\x04\0\0\0WAVE", 12), 0},
       {"empty file", "", 0},
       {"no RIFF at all", std::string(300, 'x'), 0},
@@ -178,7 +187,8 @@ TEST_F(PluginTest, ScotChunkCutShortStillGivesItsTitle) {
                      "scot" + WavImage::little(432, 4) + scot.substr(0, 60);
   HostSimulator::Import imported = host().importFile(writeFixture("cut.wav", file));
   EXPECT_EQ(imported.meta_result, AMIO_OK);
-  EXPECT_NE(imported.pmx.find("<Calvantis:Title>Morning Show</Calvantis:Title>"), std::string::npos);
+  EXPECT_NE(imported.pmx.find("<Calvantis:Title>Morning Show</Calvantis:Title>"),
+            std::string::npos);
 }
 
 TEST_F(PluginTest, LibrarySizedScotChunkIsReadWithoutTheNextChunksBytes) {
@@ -206,7 +216,8 @@ std::vector<std::string> walked(const std::vector<std::string>& lines) {
 std::string mono8(std::size_t bytes) { return std::string(bytes, '\x80'); }
 
 // A RIFF file whose last chunk has an odd size and no pad byte after it.
-std::string unpadded(const std::vector<std::string>& chunks, const std::string& id, const std::string& body) {
+std::string unpadded(const std::vector<std::string>& chunks, const std::string& id,
+                     const std::string& body) {
   std::string all = "WAVE";
   for (const std::string& c : chunks) all += c;
   all += id + WavImage::little(static_cast<uint32_t>(body.size()), 4) + body;
@@ -227,15 +238,19 @@ TEST_F(PluginTest, OddSizedChunksAreSteppedOverWithTheirPadByte) {
     std::vector<std::string> chunks;  // as the walk reports them
   };
   const Case cases[] = {
-      {"631-byte bext before data", WavImage::riff({fmt, bext, data}), 1000, samples(4000), {"fmt ", "bext", "data"}},
+      {"631-byte bext before data",
+       WavImage::riff({fmt, bext, data}),
+       1000,
+       samples(4000),
+       {"fmt ", "bext", "data"}},
       {"odd chunk before scot",
        WavImage::riff({fmt, data, WavImage::chunk("afsp", std::string(13, 'a')), scot}),
        1000,
        samples(4000),
        {"fmt ", "data", "afsp", "scot"}},
       {"odd data chunk before scot",
-       WavImage::riff(
-           {WavImage::chunk("fmt ", WavImage::fmtBody(1, 8000, 8)), WavImage::chunk("data", mono8(401)), scot}),
+       WavImage::riff({WavImage::chunk("fmt ", WavImage::fmtBody(1, 8000, 8)),
+                       WavImage::chunk("data", mono8(401)), scot}),
        401,
        mono8(401),
        {"fmt ", "data", "scot"}},
@@ -259,7 +274,9 @@ TEST_F(PluginTest, OddSizedChunksAreSteppedOverWithTheirPadByte) {
     bool hasScot = std::find(c.chunks.begin(), c.chunks.end(), "scot") != c.chunks.end();
     EXPECT_EQ(imported.meta_result, hasScot ? AMIO_OK : AMIO_CHUNK_NOT_FOUND) << c.name;
     if (hasScot) {
-      EXPECT_NE(imported.pmx.find("<Calvantis:Title>Morning Show</Calvantis:Title>"), std::string::npos) << c.name;
+      EXPECT_NE(imported.pmx.find("<Calvantis:Title>Morning Show</Calvantis:Title>"),
+                std::string::npos)
+          << c.name;
     }
   }
 }
@@ -269,9 +286,10 @@ TEST_F(PluginTest, WalkEndsAtZeroBytesAndAtWhatFollowsTheRiffChunk) {
   std::string data = WavImage::chunk("data", samples(40));
   std::string riff = WavImage::riff({fmt, data});
   std::string silence(65536, '\0');
-  std::string wrapped = "RIFF" +
-                        WavImage::little(static_cast<uint32_t>(4 + fmt.size() + data.size() + silence.size()), 4) +
-                        "WAVE" + fmt + data + silence;
+  std::string wrapped =
+      "RIFF" +
+      WavImage::little(static_cast<uint32_t>(4 + fmt.size() + data.size() + silence.size()), 4) +
+      "WAVE" + fmt + data + silence;
   std::string id3 = std::string("ID3\x04\0\0\0\0\x01\x10", 10) + std::string(256, 'i');
   struct Case {
     const char* name;
@@ -283,7 +301,9 @@ TEST_F(PluginTest, WalkEndsAtZeroBytesAndAtWhatFollowsTheRiffChunk) {
       {"zero bytes inside the RIFF chunk", wrapped, {"fmt ", "data"}},
       {"zero bytes after the RIFF chunk", riff + silence, {"fmt ", "data"}},
       {"ID3v2 tag appended to the file", riff + id3, {"fmt ", "data"}},
-      {"ID3v1 tag appended to the file", riff + "TAGSong title" + std::string(115, ' '), {"fmt ", "data"}},
+      {"ID3v1 tag appended to the file",
+       riff + "TAGSong title" + std::string(115, ' '),
+       {"fmt ", "data"}},
       {"scot beyond an unfinished RIFF size is still found",
        riff + WavImage::chunk("scot", WavImage::scotBody(scotValues())),
        {"fmt ", "data", "scot"}},
@@ -323,20 +343,24 @@ TEST_F(PluginTest, PacketCountsInTheFmtRateWhereverFmtStands) {
     std::string scot = WavImage::chunk("scot", WavImage::scotBody(v));
     std::string data = WavImage::chunk("data", samples(400));
     logLines();
-    HostSimulator::Import imported = host().importFile(
-        writeFixture("rate.wav", WavImage::riff(c.scot_first ? std::vector<std::string>{scot, fmt, data}
-                                                             : std::vector<std::string>{fmt, scot, data})));
+    HostSimulator::Import imported = host().importFile(writeFixture(
+        "rate.wav", WavImage::riff(c.scot_first ? std::vector<std::string>{scot, fmt, data}
+                                                : std::vector<std::string>{fmt, scot, data})));
     std::string rate = std::to_string(c.rate);
-    EXPECT_NE(imported.pmx.find("<xmpDM:frameRate>f" + rate + "</xmpDM:frameRate>"), std::string::npos) << c.name;
+    EXPECT_NE(imported.pmx.find("<xmpDM:frameRate>f" + rate + "</xmpDM:frameRate>"),
+              std::string::npos)
+        << c.name;
     // Cue-in at 2.5 s and EOM 3.3 s later, in frames of the file's rate.
     std::string cue = std::to_string(c.rate * 5 / 2);
     std::string eom = std::to_string(c.rate * 58 / 10);
-    EXPECT_NE(imported.pmx.find("<xmpDM:startTime>" + cue + "</xmpDM:startTime><xmpDM:name>Cue-in"), std::string::npos)
+    EXPECT_NE(imported.pmx.find("<xmpDM:startTime>" + cue + "</xmpDM:startTime><xmpDM:name>Cue-in"),
+              std::string::npos)
         << c.name;
-    EXPECT_NE(imported.pmx.find("<xmpDM:startTime>" + eom + "</xmpDM:startTime><xmpDM:name>Eom"), std::string::npos)
+    EXPECT_NE(imported.pmx.find("<xmpDM:startTime>" + eom + "</xmpDM:startTime><xmpDM:name>Eom"),
+              std::string::npos)
         << c.name;
-    std::string line =
-        "Scot rate word " + std::to_string(c.rate_word) + " disagrees with fmt rate " + rate + ": fmt used";
+    std::string line = "Scot rate word " + std::to_string(c.rate_word) +
+                       " disagrees with fmt rate " + rate + ": fmt used";
     EXPECT_EQ(contains(logLines(), line), c.logs_disagreement) << c.name;
   }
 }

@@ -30,9 +30,11 @@ TestDesktop desktop;
 intptr_t AMIO_CALL findWindow(void*, const char* title) {
   return desktop.viewer && std::strcmp(title, "MLFWINDOW") == 0 ? 42 : 0;
 }
-intptr_t AMIO_CALL sendCopyData(void*, intptr_t window, uintptr_t tag, uint32_t byteCount, const void* data) {
+intptr_t AMIO_CALL sendCopyData(void*, intptr_t window, uintptr_t tag, uint32_t byteCount,
+                                const void* data) {
   EXPECT_EQ(window, 42);
-  desktop.records.push_back({tag, byteCount, std::string(static_cast<const char*>(data), byteCount)});
+  desktop.records.push_back(
+      {tag, byteCount, std::string(static_cast<const char*>(data), byteCount)});
   return desktop.answer;
 }
 int32_t AMIO_CALL messageBox(void*, const char* text, const char* caption, uint32_t type) {
@@ -42,10 +44,13 @@ int32_t AMIO_CALL messageBox(void*, const char* text, const char* caption, uint3
 const AmioDesktop DESKTOP = {nullptr, findWindow, sendCopyData, messageBox};
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const AmioDesktop* AMIO_CALL amioDesktopStandIn() { return &DESKTOP; }
+extern "C" __attribute__((visibility("default"))) const AmioDesktop* AMIO_CALL
+amioDesktopStandIn() {
+  return &DESKTOP;
+}
 
 class LogChannelTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { desktop = TestDesktop(); }
 };
 

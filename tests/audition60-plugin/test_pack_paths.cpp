@@ -16,7 +16,8 @@ TEST(PackPaths, SidecarPathAndFileCartFollowTheFileName) {
   const Case cases[] = {
       {"cart from the base name", "/music/folder/1234.wav", "/music/folder/1234.xmp", "1234"},
       {"backslash folders", "C:\\Audio\\5678.WAV", "C:\\Audio\\5678.xmp", "5678"},
-      {"longer name: the four characters before the dot", "/m/Song0042.wav", "/m/Song0042.xmp", "0042"},
+      {"longer name: the four characters before the dot", "/m/Song0042.wav", "/m/Song0042.xmp",
+       "0042"},
       {"short path has no cart", "a.wav", "a.xmp", "    "},
       {"short base name has no cart", "/music/ab.wav", "/music/ab.xmp", "    "},
       {"after a tilde", "/m/TITLE~12345678.wav", "/m/TITLE~12345678.xmp", "5678"},

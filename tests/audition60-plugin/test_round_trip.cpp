@@ -37,7 +37,8 @@ TEST_F(PluginTest, RoundTripThroughASidecarFile) {
   r.channels = RoundTripCheck::fixtureSamples();
   r.sample_rate = RoundTripCheck::SAMPLE_RATE;
   host().exportFile(folder_.file("0042.wav"), r);
-  std::vector<WavImage::Chunk> chunks = WavImage::chunks(WavImage::readFile(folder_.file("0042.wav")));
+  std::vector<WavImage::Chunk> chunks =
+      WavImage::chunks(WavImage::readFile(folder_.file("0042.wav")));
   WavImage::ScotValues got = WavImage::parseScot(WavImage::find(chunks, "scot")->body);
   WavImage::ScotValues want = RoundTripCheck::fixtureValues();
   EXPECT_EQ(got.title, want.title);
@@ -52,22 +53,27 @@ TEST_F(PluginTest, RoundTripThroughASidecarFile) {
   EXPECT_EQ(got.year, want.year);
   EXPECT_EQ(got.record_date, want.record_date);
   EXPECT_EQ(got.cart, "0042");
-  EXPECT_EQ(WavImage::find(chunks, "data")->body, WavImage::interleave16(RoundTripCheck::fixtureSamples()));
+  EXPECT_EQ(WavImage::find(chunks, "data")->body,
+            WavImage::interleave16(RoundTripCheck::fixtureSamples()));
 }
 
 namespace sonorel::amio {
 void PrintTo(const RoundTripCheck::Variant& variant, std::ostream* out) { *out << variant.name; }
 }  // namespace sonorel::amio
 
-// Every variant on its own, so a failure names the rate, the chunk order and what else the file holds.
-class RoundTripVariantTest : public PluginTest, public ::testing::WithParamInterface<RoundTripCheck::Variant> {};
+// Every variant on its own, so a failure names the rate, the chunk order and what else the file
+// holds.
+class RoundTripVariantTest : public PluginTest,
+                             public ::testing::WithParamInterface<RoundTripCheck::Variant> {};
 
 TEST_P(RoundTripVariantTest, ImportThenExportKeepsEveryValueThePacketCarries) {
-  std::vector<std::string> problems = RoundTripCheck::run(host(), folder_.path(), GetParam(), folder_.file("RT42.wav"));
+  std::vector<std::string> problems =
+      RoundTripCheck::run(host(), folder_.path(), GetParam(), folder_.file("RT42.wav"));
   EXPECT_TRUE(problems.empty()) << GetParam().name << "\n" << joined(problems);
 }
 
-INSTANTIATE_TEST_SUITE_P(RatesOrdersAndSentinels, RoundTripVariantTest, ::testing::ValuesIn(RoundTripCheck::variants()),
+INSTANTIATE_TEST_SUITE_P(RatesOrdersAndSentinels, RoundTripVariantTest,
+                         ::testing::ValuesIn(RoundTripCheck::variants()),
                          [](const ::testing::TestParamInfo<RoundTripCheck::Variant>& info) {
                            std::string name;
                            for (const char* p = info.param.name; *p != '\0'; ++p) {

@@ -25,7 +25,8 @@ TEST(ScotConversions, LengthTextRoundsRemaindersAbove70AndPicksTheForm) {
       {"nine hours is unknown", 3240000, "  :  "},
       {"negative is unknown", -1, "  :  "},
   };
-  for (const Case& c : cases) EXPECT_EQ(ScotConversions::lengthText(c.hundredths), c.text) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(ScotConversions::lengthText(c.hundredths), c.text) << c.name;
 }
 
 TEST(ScotConversions, IntroDigitsRoundFrom70AndStayWithinTwoDigits) {
@@ -35,11 +36,13 @@ TEST(ScotConversions, IntroDigitsRoundFrom70AndStayWithinTwoDigits) {
     const char* digits;
   };
   const Case cases[] = {
-      {"seven seconds", 700, "07"},     {"6.69 s", 669, "06"},         {"6.70 s rounds up", 670, "07"},
-      {"99.69 s", 9969, "99"},          {"99.70 s is cut to 99", 9970, "99"},
-      {"150 s is cut to 99", 15000, "99"}, {"before the cue is 0", -500, "00"},
+      {"seven seconds", 700, "07"},         {"6.69 s", 669, "06"},
+      {"6.70 s rounds up", 670, "07"},      {"99.69 s", 9969, "99"},
+      {"99.70 s is cut to 99", 9970, "99"}, {"150 s is cut to 99", 15000, "99"},
+      {"before the cue is 0", -500, "00"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ScotConversions::introDigits(c.hundredths), c.digits) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(ScotConversions::introDigits(c.hundredths), c.digits) << c.name;
 }
 
 TEST(ScotConversions, SixDigitDatesBecomeSlashedDates) {
@@ -56,12 +59,15 @@ TEST(ScotConversions, SlashedDatesBecomeSixDigitsOrZeros) {
   // Only a missing or zero month or day, or a missing second slash, is no date;
   // other parts keep their last two digits.
   const Case cases[] = {
-      {"01/02/26", "010226"}, {"1/2/2026", "010226"},        {"12/31/1999", "123199"},  {"0/2/26", "000000"},
-      {"01/0/26", "000000"},  {"01/26", "000000"},           {"13/01/24", "130124"},    {"01/32/26", "013226"},
-      {"", "000000"},         {"/5/26", "000000"},           {"99/99/99", "999999"},    {"00/00/00", "000000"},
-      {"01/02/", "010200"},   {"99999999999/1/1", "990101"}, {"123/45/2026", "234526"}, {"-5/7/26", "050726"},
+      {"01/02/26", "010226"}, {"1/2/2026", "010226"},        {"12/31/1999", "123199"},
+      {"0/2/26", "000000"},   {"01/0/26", "000000"},         {"01/26", "000000"},
+      {"13/01/24", "130124"}, {"01/32/26", "013226"},        {"", "000000"},
+      {"/5/26", "000000"},    {"99/99/99", "999999"},        {"00/00/00", "000000"},
+      {"01/02/", "010200"},   {"99999999999/1/1", "990101"}, {"123/45/2026", "234526"},
+      {"-5/7/26", "050726"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ScotConversions::xmpDateToSixDigit(c.value), c.date) << c.value;
+  for (const Case& c : cases)
+    EXPECT_EQ(ScotConversions::xmpDateToSixDigit(c.value), c.date) << c.value;
 }
 
 TEST(ScotConversions, RecordDateSurvivesTheTripThroughAnXmpDateTime) {
@@ -138,7 +144,8 @@ TEST(ScotConversions, SamplesCountAtTheRateInHz) {
       {"2.5 s at 48 kHz", 48000, 2500, 120000},
       {"a rate that is no whole hundred", 22050, 2500, 55125},
       {"1.23 s at 11025 Hz is cut to whole samples", 11025, 1230, 13560},
-      {"longest EOM at the highest rate", ScotConversions::MAX_RATE, int64_t{0xFFFFFFFF} * 100, 922337203041232486},
+      {"longest EOM at the highest rate", ScotConversions::MAX_RATE, int64_t{0xFFFFFFFF} * 100,
+       922337203041232486},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ScotConversions::msToSamples(c.rate, c.ms), c.samples) << c.name;
@@ -160,8 +167,12 @@ TEST(XmlText, EscapesTheFiveCharactersAndUnescapesThemBack) {
     const char* escaped;
   };
   const Case cases[] = {
-      {"Rock & Roll", "Rock &amp; Roll"}, {"\"quoted\"", "&quot;quoted&quot;"}, {"Joe's", "Joe&apos;s"},
-      {"<Live>", "&lt;Live&gt;"},         {"plain", "plain"},                   {"", ""},
+      {"Rock & Roll", "Rock &amp; Roll"},
+      {"\"quoted\"", "&quot;quoted&quot;"},
+      {"Joe's", "Joe&apos;s"},
+      {"<Live>", "&lt;Live&gt;"},
+      {"plain", "plain"},
+      {"", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(XmlText::escape(c.plain), c.escaped) << c.plain;

@@ -14,7 +14,8 @@ using sonorel::amio::XmpPacket;
 namespace {
 constexpr uint32_t RATE_WORD = 441;
 
-ScotRecord recordWith(uint32_t startSeconds, uint32_t startHundredths, const char* intro, uint32_t eomTenths) {
+ScotRecord recordWith(uint32_t startSeconds, uint32_t startHundredths, const char* intro,
+                      uint32_t eomTenths) {
   ScotRecord record;
   record.setText(ScotField::TITLE, "Rock & Roll");
   record.setText(ScotField::ARTIST, "Smith");
@@ -29,7 +30,8 @@ ScotRecord recordWith(uint32_t startSeconds, uint32_t startHundredths, const cha
 }
 
 std::string marker(int64_t samples, const char* name) {
-  return "<xmpDM:startTime>" + std::to_string(samples) + "</xmpDM:startTime><xmpDM:name>" + name + "</xmpDM:name>";
+  return "<xmpDM:startTime>" + std::to_string(samples) + "</xmpDM:startTime><xmpDM:name>" + name +
+         "</xmpDM:name>";
 }
 
 const std::string MARKERS_OPEN =
@@ -91,12 +93,14 @@ TEST(XmpPacketBuild, CarriesCueInIntroAndEomMarkersAndItsOwnSize) {
   EXPECT_EQ(size, chunk.size() - 8);
   EXPECT_EQ(chunk.substr(8, 17), "<?xpacket begin=\"");
   EXPECT_EQ(chunk.substr(25, 6), "\xC3\xAF\xC2\xBB\xC2\xBF");
-  EXPECT_NE(chunk.find(MARKERS_OPEN + "110250</xmpDM:startTime><xmpDM:name>Cue-in"), std::string::npos);
+  EXPECT_NE(chunk.find(MARKERS_OPEN + "110250</xmpDM:startTime><xmpDM:name>Cue-in"),
+            std::string::npos);
   EXPECT_NE(chunk.find(marker(441 * 950, "Intro")), std::string::npos);
   EXPECT_NE(chunk.find(marker(441 * 18250, "Eom")), std::string::npos);
   EXPECT_NE(chunk.find("<xmpDM:frameRate>f44100</xmpDM:frameRate>"), std::string::npos);
   EXPECT_NE(chunk.find("<Calvantis:Title>Rock &amp; Roll</Calvantis:Title>"), std::string::npos);
-  EXPECT_NE(chunk.find("<xmp:ModifyDate>2025-06-15T14:00:00-07:00</xmp:ModifyDate>"), std::string::npos);
+  EXPECT_NE(chunk.find("<xmp:ModifyDate>2025-06-15T14:00:00-07:00</xmp:ModifyDate>"),
+            std::string::npos);
   EXPECT_EQ(chunk.substr(chunk.size() - 19), "<?xpacket end=\"w\"?>");
 }
 
@@ -104,14 +108,16 @@ TEST(XmpPacketBuild, WithoutCueInTheNextMarkerFollowsTheMarkerListDirectly) {
   ScotRecord withIntro = recordWith(0, 0, "05", 300);
   std::string chunk = XmpPacket::build(withIntro, 44100);
   EXPECT_EQ(chunk.find("Cue-in"), std::string::npos);
-  EXPECT_NE(chunk.find(MARKERS_OPEN + std::to_string(441 * 500) + "</xmpDM:startTime><xmpDM:name>Intro"),
-            std::string::npos);
+  EXPECT_NE(
+      chunk.find(MARKERS_OPEN + std::to_string(441 * 500) + "</xmpDM:startTime><xmpDM:name>Intro"),
+      std::string::npos);
 
   ScotRecord eomOnly = recordWith(0, 0, "00", 300);
   chunk = XmpPacket::build(eomOnly, 44100);
   EXPECT_EQ(chunk.find("Intro"), std::string::npos);
-  EXPECT_NE(chunk.find(MARKERS_OPEN + std::to_string(441 * 3000) + "</xmpDM:startTime><xmpDM:name>Eom"),
-            std::string::npos);
+  EXPECT_NE(
+      chunk.find(MARKERS_OPEN + std::to_string(441 * 3000) + "</xmpDM:startTime><xmpDM:name>Eom"),
+      std::string::npos);
 }
 
 TEST(XmpPacketBuild, RecordWithoutRateTakesTheFileRateOr44100) {
@@ -123,7 +129,8 @@ TEST(XmpPacketBuild, RecordWithoutRateTakesTheFileRateOr44100) {
   for (const Case& c : {Case{48000, "f48000<", 480}, Case{0, "f44100<", 441}}) {
     ScotRecord record;
     std::string chunk = XmpPacket::build(record, c.file_rate);
-    EXPECT_NE(chunk.find(std::string("<xmpDM:frameRate>") + c.frame_rate), std::string::npos) << c.file_rate;
+    EXPECT_NE(chunk.find(std::string("<xmpDM:frameRate>") + c.frame_rate), std::string::npos)
+        << c.file_rate;
     EXPECT_EQ(record.getNumber(ScotField::SAMPLE_RATE), c.word);
   }
 }
@@ -137,12 +144,13 @@ TEST(XmpPacketFill, BuiltPacketFillsTheSameValuesBack) {
   std::string chunk = XmpPacket::build(source, 44100);
   ScotRecord filled;
   XmpPacket::fill(filled, chunk.substr(8), facts());
-  for (ScotField field : {ScotField::TITLE, ScotField::ARTIST, ScotField::TRIVIA, ScotField::START_DATE,
-                          ScotField::END_DATE, ScotField::YEAR, ScotField::RECORD_DATE, ScotField::INTRO}) {
+  for (ScotField field :
+       {ScotField::TITLE, ScotField::ARTIST, ScotField::TRIVIA, ScotField::START_DATE,
+        ScotField::END_DATE, ScotField::YEAR, ScotField::RECORD_DATE, ScotField::INTRO}) {
     EXPECT_EQ(filled.getText(field), source.getText(field)) << static_cast<int>(field);
   }
-  for (ScotField field : {ScotField::START_SECONDS, ScotField::START_HUNDREDTHS, ScotField::EOM_START,
-                          ScotField::RECORD_HOUR, ScotField::SAMPLE_RATE}) {
+  for (ScotField field : {ScotField::START_SECONDS, ScotField::START_HUNDREDTHS,
+                          ScotField::EOM_START, ScotField::RECORD_HOUR, ScotField::SAMPLE_RATE}) {
     EXPECT_EQ(filled.getNumber(field), source.getNumber(field)) << static_cast<int>(field);
   }
   EXPECT_EQ(filled.getText(ScotField::CART), "1234");
@@ -172,7 +180,8 @@ TEST(XmpPacketFill, GenericMarkerNamesTakeTheLastRolesInOrder) {
                           hostMarker(30 * 44100, c.names[2]);
     ScotRecord record;
     XmpPacket::fill(record, hostPacket(markers), facts());
-    EXPECT_EQ(record.getNumber(ScotField::START_SECONDS) * 100 + record.getNumber(ScotField::START_HUNDREDTHS),
+    EXPECT_EQ(record.getNumber(ScotField::START_SECONDS) * 100 +
+                  record.getNumber(ScotField::START_HUNDREDTHS),
               c.cue_hundredths)
         << c.name;
     EXPECT_EQ(record.getText(ScotField::INTRO), c.intro) << c.name;
@@ -181,7 +190,8 @@ TEST(XmpPacketFill, GenericMarkerNamesTakeTheLastRolesInOrder) {
 }
 
 TEST(XmpPacketFill, CueInBeyond327SecondsIsKept) {
-  std::string markers = hostMarker(int64_t{44100} * 400 + 441 * 25, "Cue-in") + hostMarker(int64_t{44100} * 410, "Eom");
+  std::string markers = hostMarker(int64_t{44100} * 400 + 441 * 25, "Cue-in") +
+                        hostMarker(int64_t{44100} * 410, "Eom");
   ScotRecord record;
   XmpPacket::fill(record, hostPacket(markers), facts());
   EXPECT_EQ(record.getNumber(ScotField::START_SECONDS), 400u);
@@ -202,10 +212,12 @@ TEST(XmpPacketFill, LengthTextAndItsAttributeBit) {
       {"two hours in the hours form", 720000, "20000", 0x82},
   };
   for (const Case& c : cases) {
-    std::string markers = hostMarker(44100, "Cue-in") + hostMarker(44100 + 441 * c.eom_hundredths, "Eom");
+    std::string markers =
+        hostMarker(44100, "Cue-in") + hostMarker(44100 + 441 * c.eom_hundredths, "Eom");
     ScotRecord record;
     XmpPacket::fill(record, hostPacket(markers), facts(int64_t{44100} * 3 * 3600));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.getBody()) + 52, 5), c.text) << c.name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.getBody()) + 52, 5), c.text)
+        << c.name;
     EXPECT_EQ(record.getNumber(ScotField::ATTRIBUTES), c.attributes) << c.name;
   }
 }
@@ -213,7 +225,8 @@ TEST(XmpPacketFill, LengthTextAndItsAttributeBit) {
 TEST(XmpPacketFill, MissingTagsGiveBlankTextsZeroDatesAndZeroTimes) {
   ScotRecord record;
   XmpPacket::fill(record, "<x:xmpmeta></x:xmpmeta>", facts(441 * 1000));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.getBody()) + 4, 43), std::string(43, ' '));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.getBody()) + 4, 43),
+            std::string(43, ' '));
   EXPECT_EQ(record.getText(ScotField::START_DATE), "000000");
   EXPECT_EQ(record.getText(ScotField::END_DATE), "000000");
   EXPECT_EQ(record.getText(ScotField::RECORD_DATE), "000000");
@@ -226,10 +239,11 @@ TEST(XmpPacketFill, MissingTagsGiveBlankTextsZeroDatesAndZeroTimes) {
 
 TEST(XmpPacketFill, UnescapesTextsAndTakesTheFirstOccurrence) {
   ScotRecord record;
-  XmpPacket::fill(record,
-                  "<Calvantis:Title>Rock &amp; Roll</Calvantis:Title><Calvantis:Title>Second</Calvantis:Title>"
-                  "<Calvantis:Artist>AT&T</Calvantis:Artist><Calvantis:Out_Cue>caf&#233;</Calvantis:Out_Cue>",
-                  facts());
+  XmpPacket::fill(
+      record,
+      "<Calvantis:Title>Rock &amp; Roll</Calvantis:Title><Calvantis:Title>Second</Calvantis:Title>"
+      "<Calvantis:Artist>AT&T</Calvantis:Artist><Calvantis:Out_Cue>caf&#233;</Calvantis:Out_Cue>",
+      facts());
   EXPECT_EQ(record.getText(ScotField::TITLE), "Rock & Roll");
   EXPECT_EQ(record.getText(ScotField::ARTIST), "AT&T");
   EXPECT_EQ(record.getText(ScotField::TRIVIA), "caf^");
@@ -252,10 +266,26 @@ TEST(XmpPacketFill, NamedMarkersWinTheirRolesAndGenericOnesFillTheRest) {
     uint32_t eom_tenths;
   };
   const Case cases[] = {
-      {"generic first, then intro and EOM", {{1, "Marker 01"}, {4, "Intro"}, {30, "Eom"}}, 100, "03", 290},
-      {"generic between cue-in and EOM is the intro", {{1, "Cue-in"}, {4, "Marker 01"}, {30, "Eom"}}, 100, "03", 290},
-      {"generic after a named EOM is the cue-in", {{1, "Intro"}, {30, "Eom"}, {0, "Marker 01"}}, 0, "01", 300},
-      {"one generic beside a named EOM takes the intro", {{4, "Marker 01"}, {30, "Eom"}}, 0, "04", 300},
+      {"generic first, then intro and EOM",
+       {{1, "Marker 01"}, {4, "Intro"}, {30, "Eom"}},
+       100,
+       "03",
+       290},
+      {"generic between cue-in and EOM is the intro",
+       {{1, "Cue-in"}, {4, "Marker 01"}, {30, "Eom"}},
+       100,
+       "03",
+       290},
+      {"generic after a named EOM is the cue-in",
+       {{1, "Intro"}, {30, "Eom"}, {0, "Marker 01"}},
+       0,
+       "01",
+       300},
+      {"one generic beside a named EOM takes the intro",
+       {{4, "Marker 01"}, {30, "Eom"}},
+       0,
+       "04",
+       300},
       {"more than three generic markers: the first three",
        {{1, "Marker 01"}, {4, "Marker 02"}, {30, "Marker 03"}, {40, "Marker 04"}},
        100,
@@ -281,14 +311,19 @@ TEST(XmpPacketFill, NamedMarkersWinTheirRolesAndGenericOnesFillTheRest) {
        100,
        "03",
        290},
-      {"the first of two markers named alike", {{1, "Cue-in"}, {30, "Eom"}, {35, "Eom"}}, 100, "00", 290},
+      {"the first of two markers named alike",
+       {{1, "Cue-in"}, {30, "Eom"}, {35, "Eom"}},
+       100,
+       "00",
+       290},
   };
   for (const Case& c : cases) {
     std::string markers;
     for (const auto& m : c.markers) markers += hostMarker(int64_t{44100} * m.first, m.second);
     ScotRecord record;
     XmpPacket::fill(record, hostPacket(markers), facts());
-    EXPECT_EQ(record.getNumber(ScotField::START_SECONDS) * 100 + record.getNumber(ScotField::START_HUNDREDTHS),
+    EXPECT_EQ(record.getNumber(ScotField::START_SECONDS) * 100 +
+                  record.getNumber(ScotField::START_HUNDREDTHS),
               c.cue_hundredths)
         << c.name;
     EXPECT_EQ(record.getText(ScotField::INTRO), c.intro) << c.name;
@@ -314,13 +349,16 @@ TEST(XmpPacketBuild, FileRateWinsOverTheRecordsRateWord) {
     ScotRecord record = recordWith(2, 50, "07", 1800);
     record.setNumber(ScotField::SAMPLE_RATE, c.word);
     std::string chunk = XmpPacket::build(record, c.file_rate);
-    EXPECT_NE(chunk.find("<xmpDM:frameRate>f" + std::to_string(c.rate) + "<"), std::string::npos) << c.name;
-    EXPECT_NE(chunk.find(MARKERS_OPEN + std::to_string(c.rate * 5 / 2) + "</xmpDM:startTime><xmpDM:name>Cue-in"),
+    EXPECT_NE(chunk.find("<xmpDM:frameRate>f" + std::to_string(c.rate) + "<"), std::string::npos)
+        << c.name;
+    EXPECT_NE(chunk.find(MARKERS_OPEN + std::to_string(c.rate * 5 / 2) +
+                         "</xmpDM:startTime><xmpDM:name>Cue-in"),
               std::string::npos)
         << c.name;
     EXPECT_NE(chunk.find(marker(c.rate * 95 / 10, "Intro")), std::string::npos) << c.name;
     EXPECT_NE(chunk.find(marker(c.rate * 1825 / 10, "Eom")), std::string::npos) << c.name;
-    EXPECT_EQ(record.getNumber(ScotField::SAMPLE_RATE), static_cast<uint32_t>(c.rate / 100)) << c.name;
+    EXPECT_EQ(record.getNumber(ScotField::SAMPLE_RATE), static_cast<uint32_t>(c.rate / 100))
+        << c.name;
   }
 }
 
@@ -336,10 +374,12 @@ TEST(XmpPacket, DatesAndTheirSentinelsSurviveBuildingAndFillingByteForByte) {
     const char* modify_date;
   };
   const Case cases[] = {
-      {"ordinary dates", "010226", "123126", "061525", 0x80 | 14, "01/02/26", "12/31/26", "2025-06-15T14:00:00-07:00"},
-      {"no date and forever", "000000", "999999", "000000", 0x00, "00/00/00", "99/99/99", "1900-01-01"},
-      {"forever record date at midnight", "000000", "999999", "999999", 0x80, "00/00/00", "99/99/99",
-       "9999-12-31T00:00:00-07:00"},
+      {"ordinary dates", "010226", "123126", "061525", 0x80 | 14, "01/02/26", "12/31/26",
+       "2025-06-15T14:00:00-07:00"},
+      {"no date and forever", "000000", "999999", "000000", 0x00, "00/00/00", "99/99/99",
+       "1900-01-01"},
+      {"forever record date at midnight", "000000", "999999", "999999", 0x80, "00/00/00",
+       "99/99/99", "9999-12-31T00:00:00-07:00"},
       {"month 13 is kept", "130124", "011399", "022924", 0x80 | 23, "13/01/24", "01/13/99",
        "2024-02-29T23:00:00-07:00"},
   };
@@ -350,8 +390,10 @@ TEST(XmpPacket, DatesAndTheirSentinelsSurviveBuildingAndFillingByteForByte) {
     source.setText(ScotField::RECORD_DATE, c.record);
     source.setNumber(ScotField::RECORD_HOUR, c.hour);
     std::string chunk = XmpPacket::build(source, 44100);
-    EXPECT_EQ(XmpPacket::tagValue(chunk, "<Calvantis:Start_Date__MM_DD_YY_>"), c.packet_start) << c.name;
-    EXPECT_EQ(XmpPacket::tagValue(chunk, "<Calvantis:End_Date__MM_DD_YY_>"), c.packet_end) << c.name;
+    EXPECT_EQ(XmpPacket::tagValue(chunk, "<Calvantis:Start_Date__MM_DD_YY_>"), c.packet_start)
+        << c.name;
+    EXPECT_EQ(XmpPacket::tagValue(chunk, "<Calvantis:End_Date__MM_DD_YY_>"), c.packet_end)
+        << c.name;
     EXPECT_EQ(XmpPacket::tagValue(chunk, "<xmp:ModifyDate>"), c.modify_date) << c.name;
     ScotRecord filled;
     XmpPacket::fill(filled, chunk.substr(8), facts());
@@ -375,9 +417,12 @@ TEST(XmpPacket, RecordTextsAreLatin1OrUtf8AndThePacketIsUtf8) {
   const Case cases[] = {
       {"ASCII", "Rock & Roll", "Rock &amp; Roll"},
       {"Latin-1", "Caf\xE9 M\xFCller \xBD", "Caf\xC3\xA9 M\xC3\xBCller \xC2\xBD"},
-      {"multi-byte UTF-8", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8E\xB5",
-       "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8E\xB5"},
-      {"Latin-1 and UTF-8 mixed in the record: Latin-1", "\xE9\xC3\xA9", "\xC3\xA9\xC3\x83\xC2\xA9"},
+      {"multi-byte UTF-8",
+       "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x8E\xB5",
+       "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 \xE6\x9D\xB1\xE4\xBA\xAC "
+       "\xF0\x9F\x8E\xB5"},
+      {"Latin-1 and UTF-8 mixed in the record: Latin-1", "\xE9\xC3\xA9",
+       "\xC3\xA9\xC3\x83\xC2\xA9"},
   };
   for (const Case& c : cases) {
     ScotRecord source;
@@ -407,17 +452,20 @@ TEST(XmpPacketFill, TextsAreCutToTheFieldWithoutSplittingACharacter) {
   for (int i = 0; i < 22; ++i) twentyTwo += "\xC3\xA9";  // 44 bytes in UTF-8, 22 in Latin-1
   const Case cases[] = {
       {"three-byte characters: 14 fit", fifteen, fifteen.substr(0, 42) + " "},
-      {"a 4-byte character at the cut", std::string(40, 'a') + "\xF0\x9F\x8E\xB5", std::string(40, 'a') + "   "},
+      {"a 4-byte character at the cut", std::string(40, 'a') + "\xF0\x9F\x8E\xB5",
+       std::string(40, 'a') + "   "},
       {"a 2-byte character across the cut", std::string(39, 'a') + tokyo.substr(0, 3) + "\xC3\xA9",
        std::string(39, 'a') + tokyo.substr(0, 3) + " "},
       {"a 3-byte character ends exactly at the cut", std::string(40, 'a') + tokyo,
        std::string(40, 'a') + tokyo.substr(0, 3)},
       {"Latin-1 range: one byte each", twentyTwo, std::string(22, '\xE9') + std::string(21, ' ')},
-      {"Latin-1 range cut at 43 characters", std::string(42, 'a') + "\xC3\xA9\xC3\xA9", std::string(42, 'a') + "\xE9"},
+      {"Latin-1 range cut at 43 characters", std::string(42, 'a') + "\xC3\xA9\xC3\xA9",
+       std::string(42, 'a') + "\xE9"},
   };
   for (const Case& c : cases) {
     ScotRecord record;
     XmpPacket::fill(record, "<Calvantis:Title>" + c.packet + "</Calvantis:Title>", facts());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.getBody()) + 4, 43), c.field) << c.name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.getBody()) + 4, 43), c.field)
+        << c.name;
   }
 }

@@ -70,16 +70,16 @@ TEST(CharsetConverter, CodePagesOfTheLocalCharsetTable) {
     Blob input;
     const char* utf8;
   } cases[] = {
-      {"MS-CYRL", bytes({0xC0, 0xE1}), "\xD0\x90\xD0\xB1"},          // Аб
-      {"MS-GREEK", bytes({0xC1}), "\xCE\x91"},                        // Α
-      {"WINDOWS-1257", bytes({0xC0}), "\xC4\x84"},                    // Ą
+      {"MS-CYRL", bytes({0xC0, 0xE1}), "\xD0\x90\xD0\xB1"},  // Аб
+      {"MS-GREEK", bytes({0xC1}), "\xCE\x91"},               // Α
+      {"WINDOWS-1257", bytes({0xC0}), "\xC4\x84"},           // Ą
       {"WINBALTRIM", bytes({0xC0}), "\xC4\x84"},
-      {"WINDOWS-874", bytes({0xA1}), "\xE0\xB8\x81"},                 // ก
-      {"CP862", bytes({0x80}), "\xD7\x90"},                           // א
-      {"CP936", bytes({0xC4, 0xE3}), "\xE4\xBD\xA0"},                 // 你
-      {"CP949", bytes({0xB0, 0xA1}), "\xEA\xB0\x80"},                 // 가
-      {"CP950", bytes({0xA4, 0x40}), "\xE4\xB8\x80"},                 // 一
-      {"CP932", bytes({0x82, 0xA0}), "\xE3\x81\x82"},                 // あ
+      {"WINDOWS-874", bytes({0xA1}), "\xE0\xB8\x81"},  // ก
+      {"CP862", bytes({0x80}), "\xD7\x90"},            // א
+      {"CP936", bytes({0xC4, 0xE3}), "\xE4\xBD\xA0"},  // 你
+      {"CP949", bytes({0xB0, 0xA1}), "\xEA\xB0\x80"},  // 가
+      {"CP950", bytes({0xA4, 0x40}), "\xE4\xB8\x80"},  // 一
+      {"CP932", bytes({0x82, 0xA0}), "\xE3\x81\x82"},  // あ
       {"WINDOWS-1258", bytes({0x41}), "A"},
   };
   for (const Case& c : cases) {

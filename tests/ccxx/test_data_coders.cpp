@@ -28,9 +28,9 @@ TEST(DataCoders, IntegersInBothByteOrders) {
   ByteBufferDataWriter w(buf);
   w << SetEndianness(ENDIAN_LITTLE) << uint16(0x1234) << uint32(0xA1B2C3D4) << int64(-2);
   w << SetEndianness(ENDIAN_BIG) << uint16(0x1234) << int32(-1);
-  EXPECT_EQ(written(buf), (std::vector<uint8>{0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1, 0xFE, 0xFF, 0xFF,
-                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0xFF, 0xFF,
-                                               0xFF, 0xFF}));
+  EXPECT_EQ(written(buf),
+            (std::vector<uint8>{0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1, 0xFE, 0xFF, 0xFF, 0xFF,
+                                0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0xFF, 0xFF, 0xFF, 0xFF}));
   ByteBufferDataReader r(buf);
   uint16 a, d;
   uint32 b;
@@ -51,8 +51,9 @@ TEST(DataCoders, FixedLengthStringsWithAndWithoutPadding) {
   ByteBufferDataWriter w(buf);
   w << SetLength(6) << SetStringPadding(true) << String("ab") << String("too long text");
   w << SetStringPadding(false) << String("xy") << String();
-  EXPECT_EQ(written(buf), (std::vector<uint8>{'a', 'b', ' ', ' ', ' ', ' ', 't', 'o', 'o', ' ', 'l',
-                                               'o', 'x', 'y', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(written(buf),
+            (std::vector<uint8>{'a', 'b', ' ', ' ', ' ', ' ', 't', 'o', 'o', ' ', 'l', 'o',
+                                'x', 'y', 0,   0,   0,   0,   0,   0,   0,   0,   0,   0}));
   ByteBufferDataReader r(buf);
   String s1, s2, s3, s4;
   r >> SetLength(6) >> SetStringPadding(true) >> s1 >> s2 >> SetStringPadding(false) >> s3 >> s4;

@@ -22,7 +22,8 @@ std::vector<uint8> pattern(size_t n) {
 
 void writeFile(const std::string& path, const std::vector<uint8>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8> readFile(const std::string& path) {
@@ -46,7 +47,8 @@ TEST(File, SynchronousReadWriteSeekAndSize) {
   EXPECT_EQ(f.seek(10), 10);
   uint8 buf[5];
   f.readFully(buf, 5);
-  EXPECT_EQ(std::vector<uint8>(buf, buf + 5), std::vector<uint8>(data.begin() + 10, data.begin() + 15));
+  EXPECT_EQ(std::vector<uint8>(buf, buf + 5),
+            std::vector<uint8>(data.begin() + 10, data.begin() + 15));
   EXPECT_EQ(f.seek(-3, SEEK_FROM_END), 997);
   EXPECT_EQ(f.read(buf, 5), 3u);
   EXPECT_EQ(f.read(buf, 5), 0u);
@@ -184,8 +186,7 @@ TEST_P(AsyncFile, ReadsAtOffsetsIncludingTheEnd) {
     int64 offset;
     size_t count;
     size_t expected;
-  } cases[] = {{0, 4096, 4096}, {99000, 4096, 1000},
-               {12345, 1, 1}, {99999, 10, 1}};
+  } cases[] = {{0, 4096, 4096}, {99000, 4096, 1000}, {12345, 1, 1}, {99999, 10, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.offset);
     std::vector<uint8> buf(c.count, 0xEE);
@@ -292,9 +293,12 @@ INSTANTIATE_TEST_SUITE_P(Mechanisms, AsyncFile,
                                            AsyncIOTask::MECHANISM_SYNCHRONOUS),
                          [](const ::testing::TestParamInfo<AsyncIOTask::Mechanism>& info) {
                            switch (info.param) {
-                             case AsyncIOTask::MECHANISM_POSIX_AIO: return std::string("PosixAio");
-                             case AsyncIOTask::MECHANISM_SYNCHRONOUS: return std::string("Synchronous");
-                             default: return std::string("Auto");
+                             case AsyncIOTask::MECHANISM_POSIX_AIO:
+                               return std::string("PosixAio");
+                             case AsyncIOTask::MECHANISM_SYNCHRONOUS:
+                               return std::string("Synchronous");
+                             default:
+                               return std::string("Auto");
                            }
                          });
 

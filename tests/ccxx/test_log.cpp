@@ -58,8 +58,9 @@ TEST_F(LogTest, SixtyFourBitConversionsAndPlaceholders) {
     const char* format;
     const char* translated;
   } cases[] = {
-      {"%I64d", "%lld"},          {"%I64u bytes", "%llu bytes"}, {"%08I64x", "%08llx"},
-      {"100%% %I64d", "100%% %lld"}, {"%d %s", "%d %s"},         {"tail %", "tail %"},
+      {"%I64d", "%lld"},     {"%I64u bytes", "%llu bytes"},
+      {"%08I64x", "%08llx"}, {"100%% %I64d", "100%% %lld"},
+      {"%d %s", "%d %s"},    {"tail %", "tail %"},
   };
   for (const auto& c : cases) EXPECT_EQ(Log::translateFormat(c.format), c.translated) << c.format;
 
@@ -75,7 +76,8 @@ TEST_F(LogTest, SixtyFourBitConversionsAndPlaceholders) {
 
   String line = Log::formatLine("[%T] %l %F:%L - %m %% %q", Log::INFO, "src", 7, "hello");
   EXPECT_TRUE(std::regex_match(
-      line.str(), std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] INFO src:7 - hello % %q)")))
+      line.str(),
+      std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] INFO src:7 - hello % %q)")))
       << line;
 }
 

@@ -3,9 +3,8 @@
 // writes, which a synchronous ReadFile would wait for inside the call.
 #if defined(_WIN32)
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>

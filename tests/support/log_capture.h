@@ -35,7 +35,8 @@ class LogCapture {
       if (l.level == level && l.source == source && l.message == message) return true;
     return false;
   }
-  bool has(const std::string& source, const std::string& message, int level = ccxx::Log::TRACE) const {
+  bool has(const std::string& source, const std::string& message,
+           int level = ccxx::Log::TRACE) const {
     return has(level, source, message);
   }
   // A line of this level holds the text somewhere in its message.

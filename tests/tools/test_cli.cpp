@@ -43,7 +43,8 @@ size_t dataLength(const std::string& path) {
 
 std::vector<std::string> filesIn(const TempDir& dir) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.get())) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir.get()))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -72,19 +73,19 @@ TEST(CliTest, InfoShowsEveryChunkOfTheExamples) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   for (const char* e : EXAMPLES) EXPECT_NE(r.out.find(example(e) + "\n"), std::string::npos) << e;
-  for (const char* needle : {"'cart' at offset 12, length 2050", "'scot' at offset", "'bext' at offset",
-                             "'LIST' at offset", "      'INAM' at offset", "Title:              Station ID",
-                             "        Text:               Station ID",
-                             "Format Tag:         0x50 (MPEG)", "Audio format",
-                             "Encoding:           MPEG-1 Layer II", "Duration:           1.500 s"}) {
+  for (const char* needle :
+       {"'cart' at offset 12, length 2050", "'scot' at offset", "'bext' at offset",
+        "'LIST' at offset", "      'INAM' at offset", "Title:              Station ID",
+        "        Text:               Station ID", "Format Tag:         0x50 (MPEG)", "Audio format",
+        "Encoding:           MPEG-1 Layer II", "Duration:           1.500 s"}) {
     EXPECT_NE(r.out.find(needle), std::string::npos) << needle;
   }
 }
 
 TEST(CliTest, InfoGoesOnAfterAnUnreadableFileAndFailsAtTheEnd) {
   TempDir dir;
-  RunResult r = runTool({"info", fixture("missing_data.wav"), dir.path("no_such.wav"),
-                         example("station_id.wav")});
+  RunResult r = runTool(
+      {"info", fixture("missing_data.wav"), dir.path("no_such.wav"), example("station_id.wav")});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.out.find(example("station_id.wav")), std::string::npos);
   std::istringstream lines(r.err);
@@ -98,7 +99,8 @@ TEST(CliTest, InfoGoesOnAfterAnUnreadableFileAndFailsAtTheEnd) {
 TEST(CliTest, JsonIsValidWhateverTheTextBytes) {
   TempDir dir;
   std::string latin1 = writeLatin1File(dir);
-  RunResult r = runTool({"info", "--json", latin1, example("traffic_bed.wav"), fixture("length_4gb_cart.wav")});
+  RunResult r = runTool(
+      {"info", "--json", latin1, example("traffic_bed.wav"), fixture("length_4gb_cart.wav")});
   EXPECT_EQ(r.exit_code, 1);
   std::istringstream lines(r.out);
   std::vector<nlohmann::json> docs;
@@ -120,8 +122,10 @@ TEST(CliTest, JsonIsValidWhateverTheTextBytes) {
   }
   EXPECT_EQ(docs[2]["errors"].size(), 2u);
   // The file with two problems gets one line on stderr.
-  EXPECT_EQ(r.err, "sonorel: " + fixture("length_4gb_cart.wav") +
-                       ": chunk 'cart' at offset 38: read beyond the end of the context; no audio data found\n");
+  EXPECT_EQ(
+      r.err,
+      "sonorel: " + fixture("length_4gb_cart.wav") +
+          ": chunk 'cart' at offset 38: read beyond the end of the context; no audio data found\n");
 }
 
 TEST(CliTest, ConversionsKeepEveryMetadataChunkInPlace) {
@@ -136,15 +140,28 @@ TEST(CliTest, ConversionsKeepEveryMetadataChunkInPlace) {
   const std::string mp2 = dir.path("station_id.mp2.wav");
   const std::string mp3 = dir.path("station_id.mp3.wav");
   const Step steps[] = {
-      {"encode mp2", {"encode", example("station_id.wav"), mp2, "--codec", "mp2", "--bitrate", "128"},
-       example("station_id.wav"), mp2, 80},
-      {"encode mp3", {"encode", example("station_id.wav"), mp3, "--codec", "mp3"}, example("station_id.wav"), mp3, 85},
+      {"encode mp2",
+       {"encode", example("station_id.wav"), mp2, "--codec", "mp2", "--bitrate", "128"},
+       example("station_id.wav"),
+       mp2,
+       80},
+      {"encode mp3",
+       {"encode", example("station_id.wav"), mp3, "--codec", "mp3"},
+       example("station_id.wav"),
+       mp3,
+       85},
       {"decode mp2 back", {"decode", mp2, dir.path("back.wav")}, mp2, dir.path("back.wav"), 1},
       {"decode mp3 back", {"decode", mp3, dir.path("back3.wav")}, mp3, dir.path("back3.wav"), 1},
-      {"decode MPEG example", {"decode", example("traffic_bed.wav"), dir.path("bed.wav")},
-       example("traffic_bed.wav"), dir.path("bed.wav"), 1},
-      {"decode PCM with LIST after data", {"decode", example("weather_promo.wav"), dir.path("promo.wav")},
-       example("weather_promo.wav"), dir.path("promo.wav"), 1},
+      {"decode MPEG example",
+       {"decode", example("traffic_bed.wav"), dir.path("bed.wav")},
+       example("traffic_bed.wav"),
+       dir.path("bed.wav"),
+       1},
+      {"decode PCM with LIST after data",
+       {"decode", example("weather_promo.wav"), dir.path("promo.wav")},
+       example("weather_promo.wav"),
+       dir.path("promo.wav"),
+       1},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
@@ -175,7 +192,7 @@ TEST(CliTest, ConversionsKeepEveryMetadataChunkInPlace) {
   EXPECT_GE(dataLength(dir.path("back.wav")), dataLength(example("station_id.wav")));
   EXPECT_GE(dataLength(dir.path("back3.wav")), dataLength(example("station_id.wav")));
   EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"back.wav", "back3.wav", "bed.wav", "promo.wav",
-                                                      "station_id.mp2.wav", "station_id.mp3.wav"}));
+                                                    "station_id.mp2.wav", "station_id.mp3.wav"}));
 }
 
 // A failed conversion names the input, leaves no partial output and keeps an existing file.
@@ -190,7 +207,8 @@ TEST(CliTest, FailedConversionLosesNothing) {
   const Case cases[] = {
       {"no data chunk", {"decode", fixture("missing_data.wav"), out}, "no audio data found"},
       {"missing input", {"decode", dir.path("absent.wav"), out}, ""},
-      {"rate the codec refuses", {"encode", example("weather_promo.wav"), out, "--codec", "mp2"},
+      {"rate the codec refuses",
+       {"encode", example("weather_promo.wav"), out, "--codec", "mp2"},
        "MPEG-1 audio needs a sample rate of 32000, 44100 or 48000 Hz, not 8000"},
   };
   for (const Case& c : cases) {
@@ -236,8 +254,8 @@ TEST(CliTest, EncodedFileDecodesAlikeWithFfmpeg) {
   const std::string mp2 = dir.path("mp2.wav");
   ASSERT_EQ(runTool({"encode", example("station_id.wav"), mp2, "--codec", "mp2"}).exit_code, 0);
   ASSERT_EQ(runTool({"decode", mp2, dir.path("ours.wav")}).exit_code, 0);
-  ASSERT_EQ(runShell("ffmpeg -nostdin -loglevel error -y -i '" + mp2 + "' -f s16le -acodec pcm_s16le '" +
-                     dir.path("ffmpeg.raw") + "'"),
+  ASSERT_EQ(runShell("ffmpeg -nostdin -loglevel error -y -i '" + mp2 +
+                     "' -f s16le -acodec pcm_s16le '" + dir.path("ffmpeg.raw") + "'"),
             0);
   size_t ours = dataLength(dir.path("ours.wav"));
   size_t theirs = fs::file_size(dir.path("ffmpeg.raw"));
@@ -255,7 +273,8 @@ TEST(CliTest, InterruptedConversionLeavesNoFile) {
     sonorel::AudioFormat format(sonorel::ENCODING_PCM16, 2, 44100, 16, 0);
     f.writeAudioDataInitial(format);
     std::vector<ccxx::int16> second(44100 * 2);
-    for (size_t i = 0; i < second.size(); ++i) second[i] = static_cast<ccxx::int16>(3000 * std::sin(i * 0.01));
+    for (size_t i = 0; i < second.size(); ++i)
+      second[i] = static_cast<ccxx::int16>(3000 * std::sin(i * 0.01));
     for (int s = 0; s < 300; ++s) f.writeAudioData(second.data(), second.size());
     f.writeAudioDataFinal();
   }

@@ -2,20 +2,20 @@
 // everything they do not convert, wider PCM, MPEG audio decoded honestly, peers reading what they
 // write, safe temporary files and messages that name the right file. Every check of the output's
 // layout uses the byte walker below, not the library.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <cstring>
-#include <functional>
-#include <set>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <set>
 
 #include "ccxx/file.h"
 #include "sample_format.h"
@@ -46,7 +46,8 @@ Bytes chunk(const std::string& type, const Bytes& body) {
   return b;
 }
 
-Bytes fmtBody(unsigned tag, unsigned channels, unsigned long rate, unsigned bits, const Bytes& ext = {}) {
+Bytes fmtBody(unsigned tag, unsigned channels, unsigned long rate, unsigned bits,
+              const Bytes& ext = {}) {
   Bytes b;
   unsigned align = channels * (bits / 8);
   put16(b, tag);
@@ -88,12 +89,14 @@ struct Piece {
   Bytes body;
   bool padded = false;
   bool operator==(const Piece& o) const {
-    return kind == o.kind && type == o.type && length == o.length && body == o.body && padded == o.padded;
+    return kind == o.kind && type == o.type && length == o.length && body == o.body &&
+           padded == o.padded;
   }
 };
 
 std::vector<Piece> walk(const Bytes& b) {
-  if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF") throw std::runtime_error("not RIFF");
+  if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF")
+    throw std::runtime_error("not RIFF");
   size_t end = std::min<size_t>(b.size(), 8 + le32(b, 4));
   std::vector<Piece> out;
   size_t at = 12;
@@ -118,13 +121,19 @@ std::vector<Piece> walk(const Bytes& b) {
     }
     out.push_back(p);
   }
-  if (b.size() > at) out.push_back({"after", "", static_cast<unsigned long>(b.size() - at), Bytes(b.begin() + at, b.end()), false});
+  if (b.size() > at)
+    out.push_back({"after", "", static_cast<unsigned long>(b.size() - at),
+                   Bytes(b.begin() + at, b.end()), false});
   return out;
 }
 
 std::vector<Piece> without(std::vector<Piece> pieces, const std::vector<std::string>& types) {
   pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
-                              [&](const Piece& p) { return std::find(types.begin(), types.end(), p.type) != types.end() && p.kind == "chunk"; }),
+                              [&](const Piece& p) {
+                                return std::find(types.begin(), types.end(), p.type) !=
+                                           types.end() &&
+                                       p.kind == "chunk";
+                              }),
                pieces.end());
   return pieces;
 }
@@ -137,7 +146,8 @@ const Piece* find(const std::vector<Piece>& pieces, const std::string& type) {
 
 std::vector<std::string> filesIn(const TempDir& dir) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.get())) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir.get()))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -146,7 +156,8 @@ Bytes pcm16Sine(unsigned frames, unsigned channels, double hz, unsigned rate) {
   Bytes b;
   for (unsigned i = 0; i < frames; ++i)
     for (unsigned c = 0; c < channels; ++c)
-      put16(b, static_cast<unsigned>(static_cast<int>(8000 * std::sin(2 * M_PI * hz * i / rate + c)) & 0xFFFF));
+      put16(b, static_cast<unsigned>(
+                   static_cast<int>(8000 * std::sin(2 * M_PI * hz * i / rate + c)) & 0xFFFF));
   return b;
 }
 
@@ -166,11 +177,12 @@ Bytes fieldFile(unsigned rate, unsigned channels) {
   Bytes inam = chunk("INAM", text("Odd!!"));
   info.insert(info.end(), inam.begin(), inam.end());
   Bytes trailing = chunk("LIST", info);
-  return riff({chunk("JUNK", {1, 2, 3}), chunk("bext", bext), chunk("fmt ", fmtBody(1, channels, rate, 16)),
-               chunk("cart", Bytes(2049, 'c')), chunk("odd1", {7}), chunk("data", pcm16Sine(rate / 5, channels, 440, rate)),
-               chunk("LIST", info), chunk("data", {9, 9, 9}), chunk("odd2", {1, 2, 3, 4, 5}), Bytes(16, 0),
-               chunk("tail", {})},
-              trailing);
+  return riff(
+      {chunk("JUNK", {1, 2, 3}), chunk("bext", bext), chunk("fmt ", fmtBody(1, channels, rate, 16)),
+       chunk("cart", Bytes(2049, 'c')), chunk("odd1", {7}),
+       chunk("data", pcm16Sine(rate / 5, channels, 440, rate)), chunk("LIST", info),
+       chunk("data", {9, 9, 9}), chunk("odd2", {1, 2, 3, 4, 5}), Bytes(16, 0), chunk("tail", {})},
+      trailing);
 }
 
 TEST(ConversionTest, EveryStretchButTheAudioIsCopiedExactlyAndInPlace) {
@@ -192,7 +204,9 @@ TEST(ConversionTest, EveryStretchButTheAudioIsCopiedExactlyAndInPlace) {
     RunResult r = runTool(c.args);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // The only remark is about the bytes after the RIFF chunk, which are kept.
-    EXPECT_EQ(r.err, "sonorel: " + in + ": warning: copied the 26 bytes after the end of the RIFF chunk as they are\n");
+    EXPECT_EQ(r.err,
+              "sonorel: " + in +
+                  ": warning: copied the 26 bytes after the end of the RIFF chunk as they are\n");
     std::vector<Piece> got = walk(readFile(dir.path("out.wav")));
     std::vector<Piece> expected = walk(input);
     EXPECT_EQ(without(got, {"fmt ", "fact", "data"}), without(expected, {"fmt ", "data"}));
@@ -206,7 +220,11 @@ TEST(ConversionTest, EveryStretchButTheAudioIsCopiedExactlyAndInPlace) {
     EXPECT_EQ(order, expected_order);
     // The second data chunk is the original's, byte for byte.
     ASSERT_NE(find(got, "data"), nullptr);
-    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const Piece& p) { return p.type == "data" && p.body == Bytes{9, 9, 9}; }), 1);
+    EXPECT_EQ(std::count_if(got.begin(), got.end(),
+                            [](const Piece& p) {
+                              return p.type == "data" && p.body == Bytes{9, 9, 9};
+                            }),
+              1);
   }
   // Decoding 16-bit PCM changes nothing at all.
   ASSERT_EQ(runTool({"decode", in, dir.path("same.wav")}).exit_code, 0);
@@ -216,7 +234,8 @@ TEST(ConversionTest, EveryStretchButTheAudioIsCopiedExactlyAndInPlace) {
 TEST(ConversionTest, BoundedInputsConvertWithoutBlowingUp) {
   TempDir dir;
   // Zero bytes where chunk headers should be, over a megabyte, after the audio.
-  Bytes zeros = riff({chunk("fmt ", fmtBody(1, 1, 8000, 16)), chunk("data", pcm16Sine(800, 1, 440, 8000)), Bytes(1 << 20, 0)});
+  Bytes zeros = riff({chunk("fmt ", fmtBody(1, 1, 8000, 16)),
+                      chunk("data", pcm16Sine(800, 1, 440, 8000)), Bytes(1 << 20, 0)});
   // LIST chunks nested 10,000 deep are copied as one chunk, without descending into them.
   Bytes nested = chunk("INAM", text("x"));
   for (int i = 0; i < 10000; ++i) {
@@ -224,8 +243,10 @@ TEST(ConversionTest, BoundedInputsConvertWithoutBlowingUp) {
     body.insert(body.end(), nested.begin(), nested.end());
     nested = chunk("LIST", body);
   }
-  Bytes deep = riff({chunk("fmt ", fmtBody(1, 1, 8000, 16)), nested, chunk("data", pcm16Sine(800, 1, 440, 8000))});
-  for (const auto& [name, bytes] : std::vector<std::pair<std::string, Bytes>>{{"zeros.wav", zeros}, {"deep.wav", deep}}) {
+  Bytes deep = riff({chunk("fmt ", fmtBody(1, 1, 8000, 16)), nested,
+                     chunk("data", pcm16Sine(800, 1, 440, 8000))});
+  for (const auto& [name, bytes] :
+       std::vector<std::pair<std::string, Bytes>>{{"zeros.wav", zeros}, {"deep.wav", deep}}) {
     SCOPED_TRACE(name);
     std::string in = write(dir, name, bytes);
     RunResult r = runTool({"decode", in, dir.path("out-" + name)});
@@ -284,16 +305,17 @@ TEST(ConversionTest, PlantedLinksAreNeverFollowed) {
   mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
-  for (const std::string& name : filesIn(dir)) EXPECT_EQ(name.find(".sonorel-"), std::string::npos) << name;
+  for (const std::string& name : filesIn(dir))
+    EXPECT_EQ(name.find(".sonorel-"), std::string::npos) << name;
 }
 
 TEST(ConversionTest, TemporaryFilesAreNewExclusiveAndRecognisable) {
   TempDir dir;
   std::set<std::string> names;
   for (int i = 0; i < 20; ++i) {
-    std::unique_ptr<ccxx::File> f =
-        ccxx::File::createTemporary(ccxx::String(dir.get().string()), ccxx::String(".out.wav.sonorel-"),
-                                    ccxx::Permissions::USER_READ_WRITE);
+    std::unique_ptr<ccxx::File> f = ccxx::File::createTemporary(ccxx::String(dir.get().string()),
+                                                                ccxx::String(".out.wav.sonorel-"),
+                                                                ccxx::Permissions::USER_READ_WRITE);
     std::string name = fs::path(f->getPath().str()).filename().string();
     EXPECT_EQ(name.rfind(".out.wav.sonorel-", 0), 0u);
     EXPECT_EQ(name.size(), std::string(".out.wav.sonorel-").size() + 6);
@@ -304,7 +326,8 @@ TEST(ConversionTest, TemporaryFilesAreNewExclusiveAndRecognisable) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
   }
   EXPECT_EQ(names.size(), 20u);
-  EXPECT_THROW(ccxx::File::createTemporary(ccxx::String(dir.path("missing")), ccxx::String("x")), ccxx::IOException);
+  EXPECT_THROW(ccxx::File::createTemporary(ccxx::String(dir.path("missing")), ccxx::String("x")),
+               ccxx::IOException);
 }
 
 // --- Wider PCM ----------------------------------------------------------------------------------
@@ -316,7 +339,8 @@ TEST(ConversionTest, SampleFormatsAreNamedForPeople) {
     const char* text;
   };
   using SF = sonorel::tool::SampleFormat;
-  auto make = [](SF::Kind kind, unsigned tag, unsigned bits, bool extensible = false, unsigned mask = 0) {
+  auto make = [](SF::Kind kind, unsigned tag, unsigned bits, bool extensible = false,
+                 unsigned mask = 0) {
     SF f;
     f.kind = kind;
     f.tag = extensible ? 0xFFFE : tag;
@@ -331,7 +355,8 @@ TEST(ConversionTest, SampleFormatsAreNamedForPeople) {
       {"16-bit", make(SF::PCM_INTEGER, 1, 16), "PCM 16-bit"},
       {"8-bit", make(SF::PCM_INTEGER, 1, 8), "PCM 8-bit unsigned"},
       {"float", make(SF::IEEE_FLOAT, 3, 32), "IEEE float 32-bit"},
-      {"extensible", make(SF::PCM_INTEGER, 1, 24, true, 3), "extensible, PCM 24-bit, channel mask 0x3"},
+      {"extensible", make(SF::PCM_INTEGER, 1, 24, true, 3),
+       "extensible, PCM 24-bit, channel mask 0x3"},
       {"A-law", make(SF::OTHER, 6, 8), "format tag 0x6 (A-law)"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.format.describe(), c.text) << c.name;
@@ -365,9 +390,12 @@ TEST(ConversionTest, WiderPcmDecodesLikeSox) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // sox writes wide stereo as extensible with a channel mask, which plain PCM cannot carry.
     if (std::string(c.name) == "s24 extensible") {
-      EXPECT_NE(r.err.find("warning: the channel mask 0x3 of the extensible format is not kept"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("warning: the channel mask 0x3 of the extensible format is not kept"),
+                std::string::npos)
+          << r.err;
     }
-    ASSERT_EQ(runShell("sox -D '" + in + "' -b 16 -e signed-integer '" + dir.path("sox.wav") + "'"), 0);
+    ASSERT_EQ(runShell("sox -D '" + in + "' -b 16 -e signed-integer '" + dir.path("sox.wav") + "'"),
+              0);
     std::vector<Piece> our_pieces = walk(readFile(dir.path("ours.wav")));
     std::vector<Piece> their_pieces = walk(readFile(dir.path("sox.wav")));
     const Piece* ours = find(our_pieces, "data");
@@ -403,11 +431,17 @@ TEST(ConversionTest, ExtremeSamplesRoundAndClip) {
   };
   const Case cases[] = {
       {"u8 ends", fmtBody(1, 1, 8000, 8), {0, 128, 255}, {-32768, 0, 32512}},
-      {"s24 rounds half up and clips", fmtBody(1, 1, 8000, 24),
+      {"s24 rounds half up and clips",
+       fmtBody(1, 1, 8000, 24),
        {0x80, 0, 0, 0x7F, 0, 0, 0xFF, 0xFF, 0x7F, 0, 0, 0x80, 0x80, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF},
        {1, 0, 32767, -32768, 0, -1}},
-      {"s32 clips at the top", fmtBody(1, 1, 8000, 32), {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0x80}, {32767, -32768}},
-      {"float clips and drops NaN", fmtBody(3, 1, 8000, 32), floats({1.5f, -2.0f, 0.5f, std::nanf("")}),
+      {"s32 clips at the top",
+       fmtBody(1, 1, 8000, 32),
+       {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0x80},
+       {32767, -32768}},
+      {"float clips and drops NaN",
+       fmtBody(3, 1, 8000, 32),
+       floats({1.5f, -2.0f, 0.5f, std::nanf("")}),
        {32767, -32768, 16384, 0}},
   };
   for (const Case& c : cases) {
@@ -419,7 +453,8 @@ TEST(ConversionTest, ExtremeSamplesRoundAndClip) {
     const Piece* data = find(pieces, "data");
     ASSERT_NE(data, nullptr);
     std::vector<int> got;
-    for (size_t i = 0; i + 1 < data->body.size(); i += 2) got.push_back(static_cast<int16_t>(data->body[i] | data->body[i + 1] << 8));
+    for (size_t i = 0; i + 1 < data->body.size(); i += 2)
+      got.push_back(static_cast<int16_t>(data->body[i] | data->body[i + 1] << 8));
     EXPECT_EQ(got, c.expected);
   }
 }
@@ -438,7 +473,8 @@ TEST(ConversionTest, AudioThatCannotBeConvertedIsRefusedByName) {
        "cannot convert audio stored as format tag 0x6 (A-law)"},
       {"12-bit PCM", riff({chunk("fmt ", fmtBody(1, 1, 8000, 12)), chunk("data", Bytes(100, 1))}),
        "cannot convert audio stored as PCM 12-bit"},
-      {"unknown extensible", riff({chunk("fmt ", fmtBody(0xFFFE, 2, 8000, 16, odd_guid)), chunk("data", Bytes(100, 1))}),
+      {"unknown extensible",
+       riff({chunk("fmt ", fmtBody(0xFFFE, 2, 8000, 16, odd_guid)), chunk("data", Bytes(100, 1))}),
        "cannot convert audio stored as extensible, an unknown sub-format"},
       {"no channels", riff({chunk("fmt ", fmtBody(1, 0, 8000, 16)), chunk("data", Bytes(100, 1))}),
        "cannot convert audio stored as PCM 16-bit"},
@@ -456,13 +492,16 @@ TEST(ConversionTest, AudioThatCannotBeConvertedIsRefusedByName) {
   }
 }
 
-// --- MPEG audio in WAV ----------------------------------------------------------------------------
+// --- MPEG audio in WAV
+// ----------------------------------------------------------------------------
 
 // An MPEG stream of the given format, made by the tool from a sine, and its bytes.
-Bytes mpegStream(const TempDir& dir, unsigned rate, unsigned channels, double seconds, const char* codec,
-                 const char* kbps) {
-  std::string pcm = write(dir, "src.wav", riff({chunk("fmt ", fmtBody(1, channels, rate, 16)),
-                                                chunk("data", pcm16Sine(static_cast<unsigned>(rate * seconds), channels, 440, rate))}));
+Bytes mpegStream(const TempDir& dir, unsigned rate, unsigned channels, double seconds,
+                 const char* codec, const char* kbps) {
+  std::string pcm = write(
+      dir, "src.wav",
+      riff({chunk("fmt ", fmtBody(1, channels, rate, 16)),
+            chunk("data", pcm16Sine(static_cast<unsigned>(rate * seconds), channels, 440, rate))}));
   std::string enc = dir.path("enc.wav");
   RunResult r = runTool({"encode", pcm, enc, "--codec", codec, "--bitrate", kbps});
   if (r.exit_code != 0) throw std::runtime_error(r.err);
@@ -484,7 +523,8 @@ Bytes mpegWav(const Bytes& stream) {
   return riff({chunk("fmt ", fmt), chunk("data", stream)});
 }
 
-unsigned long dataFrames(const std::string& path, unsigned* rate = nullptr, unsigned* channels = nullptr) {
+unsigned long dataFrames(const std::string& path, unsigned* rate = nullptr,
+                         unsigned* channels = nullptr) {
   std::vector<Piece> pieces = walk(readFile(path));
   const Piece* fmt = find(pieces, "fmt ");
   const Piece* data = find(pieces, "data");
@@ -496,7 +536,8 @@ unsigned long dataFrames(const std::string& path, unsigned* rate = nullptr, unsi
 
 TEST(ConversionTest, MpegAudioDecodesWithTheStreamsOwnFormat) {
   TempDir dir;
-  std::string in = write(dir, "mislabelled.wav", mpegWav(mpegStream(dir, 32000, 1, 1.0, "mp2", "64")));
+  std::string in =
+      write(dir, "mislabelled.wav", mpegWav(mpegStream(dir, 32000, 1, 1.0, "mp2", "64")));
   RunResult r = runTool({"decode", in, dir.path("out.wav")});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   unsigned rate = 0, channels = 0;
@@ -542,7 +583,8 @@ TEST(ConversionTest, MpegDataThatCannotBeDecodedFails) {
   const Case cases[] = {
       {"random bytes", noise, "no decodable MPEG audio"},
       {"format change", changing,
-       "the MPEG stream changes from 44100 Hz stereo to 32000 Hz mono at byte " + std::to_string(data_start + first.size())},
+       "the MPEG stream changes from 44100 Hz stereo to 32000 Hz mono at byte " +
+           std::to_string(data_start + first.size())},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -558,8 +600,9 @@ TEST(ConversionTest, MpegDataThatCannotBeDecodedFails) {
 
 TEST(ConversionTest, EncodedFilesDescribeTheirStreamForPeers) {
   TempDir dir;
-  std::string in = write(dir, "in.wav", riff({chunk("fmt ", fmtBody(1, 2, 44100, 16)),
-                                              chunk("data", pcm16Sine(441000, 2, 440, 44100))}));
+  std::string in = write(dir, "in.wav",
+                         riff({chunk("fmt ", fmtBody(1, 2, 44100, 16)),
+                               chunk("data", pcm16Sine(441000, 2, 440, 44100))}));
   struct Case {
     const char* codec;
     unsigned kbps;
@@ -570,7 +613,8 @@ TEST(ConversionTest, EncodedFilesDescribeTheirStreamForPeers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codec);
     std::string out = dir.path(std::string(c.codec) + ".wav");
-    RunResult r = runTool({"encode", in, out, "--codec", c.codec, "--bitrate", std::to_string(c.kbps)});
+    RunResult r =
+        runTool({"encode", in, out, "--codec", c.codec, "--bitrate", std::to_string(c.kbps)});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::vector<Piece> pieces = walk(readFile(out));
@@ -581,16 +625,16 @@ TEST(ConversionTest, EncodedFilesDescribeTheirStreamForPeers) {
     EXPECT_EQ(le32(fmt->body, 8), c.kbps * 1000 / 8);  // average bytes per second of the stream
     EXPECT_EQ(le32(fact->body, 0), 441000u);
     if (c.tag == 80) {
-      EXPECT_EQ(fmt->body[18], 2);                     // layer II
+      EXPECT_EQ(fmt->body[18], 2);                    // layer II
       EXPECT_EQ(le32(fmt->body, 20), c.kbps * 1000);  // bit rate
     } else {
-      EXPECT_EQ(fmt->body[18] | fmt->body[19] << 8, 1);         // MPEG identifier
-      EXPECT_EQ(fmt->body[24] | fmt->body[25] << 8, 417);       // block size
-      EXPECT_EQ(fmt->body[26] | fmt->body[27] << 8, 1);         // frames per block
+      EXPECT_EQ(fmt->body[18] | fmt->body[19] << 8, 1);    // MPEG identifier
+      EXPECT_EQ(fmt->body[24] | fmt->body[25] << 8, 417);  // block size
+      EXPECT_EQ(fmt->body[26] | fmt->body[27] << 8, 1);    // frames per block
     }
     if (haveProgram("ffprobe")) {
-      ASSERT_EQ(runShell("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + out + "' > '" +
-                         dir.path("duration") + "'"),
+      ASSERT_EQ(runShell("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + out +
+                         "' > '" + dir.path("duration") + "'"),
                 0);
       std::ifstream duration(dir.path("duration"));
       double seconds = 0;
@@ -600,7 +644,8 @@ TEST(ConversionTest, EncodedFilesDescribeTheirStreamForPeers) {
     SF_INFO info{};
     SNDFILE* sf = sf_open(out.c_str(), SFM_READ, &info);
     if (sf != nullptr) {
-      EXPECT_NEAR(static_cast<double>(info.frames) / info.samplerate, 10.0, c.frame_seconds) << "libsndfile";
+      EXPECT_NEAR(static_cast<double>(info.frames) / info.samplerate, 10.0, c.frame_seconds)
+          << "libsndfile";
       sf_close(sf);
     }
   }
@@ -610,8 +655,9 @@ TEST(ConversionTest, EncodedFilesDescribeTheirStreamForPeers) {
 
 TEST(ConversionTest, MessagesNameTheFileAndTheValidChoices) {
   TempDir dir;
-  std::string stereo = write(dir, "stereo.wav", riff({chunk("fmt ", fmtBody(1, 2, 48000, 16)),
-                                                      chunk("data", pcm16Sine(4800, 2, 440, 48000))}));
+  std::string stereo = write(dir, "stereo.wav",
+                             riff({chunk("fmt ", fmtBody(1, 2, 48000, 16)),
+                                   chunk("data", pcm16Sine(4800, 2, 440, 48000))}));
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -620,11 +666,21 @@ TEST(ConversionTest, MessagesNameTheFileAndTheValidChoices) {
   };
   const std::string missing_out = dir.path("no-such-folder/out.wav");
   const Case cases[] = {
-      {"output folder missing", {"decode", stereo, missing_out}, 1, "sonorel: " + missing_out + ": cannot create a temporary file"},
-      {"rate of no layer", {"encode", stereo, dir.path("o.wav"), "--codec", "mp3", "--bitrate", "100"}, 2,
-       "sonorel: --bitrate 100 is not a bit rate of MPEG-1 Layer III; valid rates: 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320\n"},
-      {"rate not for stereo", {"encode", stereo, dir.path("o.wav"), "--codec", "mp2", "--bitrate", "32"}, 2,
-       "sonorel: " + stereo + ": --bitrate 32 is not possible for stereo MPEG-1 Layer II; valid rates: 64, 96, 112, 128, 160, 192, 224, 256, 320, 384\n"},
+      {"output folder missing",
+       {"decode", stereo, missing_out},
+       1,
+       "sonorel: " + missing_out + ": cannot create a temporary file"},
+      {"rate of no layer",
+       {"encode", stereo, dir.path("o.wav"), "--codec", "mp3", "--bitrate", "100"},
+       2,
+       "sonorel: --bitrate 100 is not a bit rate of MPEG-1 Layer III; valid rates: 32, 40, 48, 56, "
+       "64, 80, 96, 112, 128, 160, 192, 224, 256, 320\n"},
+      {"rate not for stereo",
+       {"encode", stereo, dir.path("o.wav"), "--codec", "mp2", "--bitrate", "32"},
+       2,
+       "sonorel: " + stereo +
+           ": --bitrate 32 is not possible for stereo MPEG-1 Layer II; valid rates: 64, 96, 112, "
+           "128, 160, 192, 224, 256, 320, 384\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -634,7 +690,8 @@ TEST(ConversionTest, MessagesNameTheFileAndTheValidChoices) {
     EXPECT_FALSE(fs::exists(dir.path("o.wav")));
   }
   // The codec libraries say nothing of their own, at the highest rates either.
-  RunResult r = runTool({"encode", stereo, dir.path("o.wav"), "--codec", "mp2", "--bitrate", "384"});
+  RunResult r =
+      runTool({"encode", stereo, dir.path("o.wav"), "--codec", "mp2", "--bitrate", "384"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
 }

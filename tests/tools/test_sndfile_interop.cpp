@@ -83,7 +83,8 @@ TEST(SndfileInteropTest, LibsndfileReadsWhatRIFFAudioFileWrites) {
   EXPECT_EQ(info.frames, static_cast<sf_count_t>(FRAMES));
   EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   std::vector<short> back(pcm.size() + 16);
-  EXPECT_EQ(sf_read_short(sf, back.data(), static_cast<sf_count_t>(back.size())), static_cast<sf_count_t>(pcm.size()));
+  EXPECT_EQ(sf_read_short(sf, back.data(), static_cast<sf_count_t>(back.size())),
+            static_cast<sf_count_t>(pcm.size()));
   back.resize(pcm.size());
   EXPECT_EQ(back, pcm);
 

@@ -58,7 +58,8 @@ Bytes readFile(const std::string& path) {
 
 void writeFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<RawChunk> rawChunks(const std::string& path) {
@@ -74,15 +75,20 @@ std::vector<RawChunk> rawChunks(const std::string& path) {
   for (size_t at = 12; at + 8 <= end;) {
     size_t length = le32(at + 4);
     if (at + 8 + length > end) throw std::runtime_error("chunk past the end: " + path);
-    chunks.push_back({std::string(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4),
-                      Bytes(b.begin() + static_cast<long>(at) + 8,
-                            b.begin() + static_cast<long>(at + 8 + length))});
+    chunks.push_back(
+        {std::string(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4),
+         Bytes(b.begin() + static_cast<long>(at) + 8,
+               b.begin() + static_cast<long>(at + 8 + length))});
     at += 8 + length + (length & 1);
   }
   return chunks;
 }
 
-std::string example(const std::string& name) { return std::string(SONOREL_EXAMPLES_DIR) + "/" + name; }
-std::string fixture(const std::string& name) { return std::string(SONOREL_TEST_DATA_DIR) + "/" + name; }
+std::string example(const std::string& name) {
+  return std::string(SONOREL_EXAMPLES_DIR) + "/" + name;
+}
+std::string fixture(const std::string& name) {
+  return std::string(SONOREL_TEST_DATA_DIR) + "/" + name;
+}
 
 }  // namespace tool_test

@@ -17,8 +17,13 @@ class CCXX_API AsyncIOTask {
   // the first transfer and POSIX AIO otherwise; SYNCHRONOUS does the transfer while starting it
   // (pread/pwrite). On Windows transfers are overlapped ReadFile/WriteFile calls (OVERLAPPED);
   // SYNCHRONOUS there waits for each one while starting it.
-  enum Mechanism { MECHANISM_AUTO = 0, MECHANISM_IO_URING = 1, MECHANISM_POSIX_AIO = 2,
-                   MECHANISM_SYNCHRONOUS = 3, MECHANISM_OVERLAPPED = 4 };
+  enum Mechanism {
+    MECHANISM_AUTO = 0,
+    MECHANISM_IO_URING = 1,
+    MECHANISM_POSIX_AIO = 2,
+    MECHANISM_SYNCHRONOUS = 3,
+    MECHANISM_OVERLAPPED = 4
+  };
 
   AsyncIOTask();
   ~AsyncIOTask();

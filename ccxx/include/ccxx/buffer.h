@@ -49,7 +49,8 @@ class CCXX_API Buffer {
     position_ = 0;
   }
   void rewind() { position_ = 0; }
-  // Moves the remaining elements to the front; the position follows them, the limit is the capacity.
+  // Moves the remaining elements to the front; the position follows them, the limit is the
+  // capacity.
   void compact() {
     size_t n = getRemaining();
     if (n && position_) std::memmove(data_.data(), data_.data() + position_, n * sizeof(T));

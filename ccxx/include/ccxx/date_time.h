@@ -175,8 +175,12 @@ class CCXX_API DateTime {
   // Default form "YYYY-MM-DD HH:MM:SS".
   String toString() const;
 
-  DateTime operator+(const TimeSpan& span) const { return DateTime(getTime() + span.toMilliseconds()); }
-  DateTime operator-(const TimeSpan& span) const { return DateTime(getTime() - span.toMilliseconds()); }
+  DateTime operator+(const TimeSpan& span) const {
+    return DateTime(getTime() + span.toMilliseconds());
+  }
+  DateTime operator-(const TimeSpan& span) const {
+    return DateTime(getTime() - span.toMilliseconds());
+  }
   TimeSpan operator-(const DateTime& o) const { return TimeSpan(getTime() - o.getTime()); }
   DateTime& operator+=(const TimeSpan& span) { return *this = *this + span; }
   DateTime& operator-=(const TimeSpan& span) { return *this = *this - span; }

@@ -26,12 +26,12 @@ class CCXX_API Exception : public std::exception {
   std::string message_;
 };
 
-#define CCXX_DECLARE_EXCEPTION(NAME, BASE)                     \
-  class CCXX_API NAME : public BASE {                          \
-   public:                                                     \
+#define CCXX_DECLARE_EXCEPTION(NAME, BASE)                           \
+  class CCXX_API NAME : public BASE {                                \
+   public:                                                           \
     explicit NAME(std::string message) : BASE(std::move(message)) {} \
-    explicit NAME(const char* message) : BASE(message) {}      \
-    explicit NAME(const String& message) : BASE(message) {}    \
+    explicit NAME(const char* message) : BASE(message) {}            \
+    explicit NAME(const String& message) : BASE(message) {}          \
   }
 
 // A read, write or other use of a file, stream or coder that failed, with the reason.

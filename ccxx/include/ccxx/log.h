@@ -44,7 +44,8 @@ class CCXX_API Log {
   // The current log file's path.
   static String getLogFilePath();
   // Placeholders: %T date and time ("2009-05-12 10:11:12.345"), %l level name (TRACE, INFO,
-  // WARNING, ERROR), %F source, %L line, %m message, %% a percent sign. Default "[%T] %l %F:%L - %m".
+  // WARNING, ERROR), %F source, %L line, %m message, %% a percent sign. Default "[%T] %l %F:%L -
+  // %m".
   static void setFileLogFormat(const String& format);
   // The file is rotated before a line would make it exceed this many kilobytes (1024 bytes);
   // 0: never rotated. Default 1024.
@@ -64,6 +65,7 @@ class CCXX_API Log {
                            const char* message);
   // Rewrites "%I64d"/"%I64u"/"%I64x" into the platform's 64-bit conversions.
   static String translateFormat(const char* format);
+
  private:
   // The lowest level that reaches any output; kept by the configuration calls.
   friend void updateLogLowestEnabled(int level);
@@ -73,8 +75,8 @@ class CCXX_API Log {
 }  // namespace ccxx
 
 // Logs with the calling file's log source (define LOG_SOURCE in the .cpp before use) and line.
-#define CCXX_LOG(level, ...)                                         \
-  do {                                                               \
-    if (::ccxx::Log::isEnabled(level))                               \
-      ::ccxx::Log::log((level), LOG_SOURCE, __LINE__, __VA_ARGS__);  \
+#define CCXX_LOG(level, ...)                                        \
+  do {                                                              \
+    if (::ccxx::Log::isEnabled(level))                              \
+      ::ccxx::Log::log((level), LOG_SOURCE, __LINE__, __VA_ARGS__); \
   } while (0)

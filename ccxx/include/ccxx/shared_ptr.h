@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ccxx/export.h"
-
 #include <memory>
 #include <utility>
+
+#include "ccxx/export.h"
 
 namespace ccxx {
 

@@ -35,7 +35,7 @@ class CCXX_API StreamDataWriter : public DataWriter {
   Stream& stream_;
   int64 base_;
   std::vector<uint8> buffer_;
-  int64 buffer_start_ = 0;  // writer position of buffer_[0]
+  int64 buffer_start_ = 0;    // writer position of buffer_[0]
   size_t buffer_length_ = 0;  // bytes of buffer_ holding data to be written
 };
 

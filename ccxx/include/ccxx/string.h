@@ -29,7 +29,7 @@ class CCXX_API BasicString {
   BasicString(const T* s, size_t length) : null_(s == nullptr) {
     if (s) str_.assign(s, length);
   }
-  BasicString(const Std& s) : str_(s), null_(false) {}  // NOLINT(google-explicit-constructor)
+  BasicString(const Std& s) : str_(s), null_(false) {}        // NOLINT(google-explicit-constructor)
   BasicString(Std&& s) : str_(std::move(s)), null_(false) {}  // NOLINT(google-explicit-constructor)
   BasicString(size_t count, T c) : str_(count, c), null_(false) {}
 
@@ -229,6 +229,8 @@ inline std::ostream& operator<<(std::ostream& os, const String& s) { return os <
 namespace std {
 template <typename T>
 struct hash<ccxx::BasicString<T>> {
-  size_t operator()(const ccxx::BasicString<T>& s) const { return hash<basic_string<T>>()(s.str()); }
+  size_t operator()(const ccxx::BasicString<T>& s) const {
+    return hash<basic_string<T>>()(s.str());
+  }
 };
 }  // namespace std

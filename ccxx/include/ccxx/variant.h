@@ -45,12 +45,12 @@ class CCXX_API Variant {
       bits_ = static_cast<uint64>(v);
     }
   }
-  Variant(const String& v) : type_(TYPE_STRING), string_(v) {}  // NOLINT
-  Variant(const char* v) : type_(TYPE_STRING), string_(v) {}  // NOLINT
+  Variant(const String& v) : type_(TYPE_STRING), string_(v) {}     // NOLINT
+  Variant(const char* v) : type_(TYPE_STRING), string_(v) {}       // NOLINT
   Variant(const WString& v) : type_(TYPE_WSTRING), wstring_(v) {}  // NOLINT
   Variant(const wchar_t* v) : type_(TYPE_WSTRING), wstring_(v) {}  // NOLINT
-  Variant(const Blob& v) : type_(TYPE_BLOB), blob_(v) {}  // NOLINT
-  Variant(const Map& v) : type_(TYPE_MAP), map_(new Map(v)) {}  // NOLINT
+  Variant(const Blob& v) : type_(TYPE_BLOB), blob_(v) {}           // NOLINT
+  Variant(const Map& v) : type_(TYPE_MAP), map_(new Map(v)) {}     // NOLINT
 
   Variant(const Variant& o);
   Variant(Variant&& o) noexcept = default;

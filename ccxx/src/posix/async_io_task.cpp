@@ -1,7 +1,5 @@
 #define LOG_SOURCE "async_io_task"
 
-#include "async_io_task_impl.h"
-
 #include <errno.h>
 #include <string.h>
 #include <unistd.h>
@@ -10,9 +8,10 @@
 #include <mutex>
 #include <string>
 
+#include "async_io_task_impl.h"
 #include "ccxx/exception.h"
-#include "system_error.h"
 #include "ccxx/log.h"
+#include "system_error.h"
 
 #if defined(CCXX_HAVE_URING)
 #include <liburing.h>
@@ -121,7 +120,8 @@ class Ring {
 // Resolves MECHANISM_AUTO once: io_uring when the kernel accepts a ring, POSIX AIO otherwise.
 AsyncIOTask::Mechanism resolveMechanism() {
   int requested = requested_mechanism.load();
-  if (requested == AsyncIOTask::MECHANISM_POSIX_AIO || requested == AsyncIOTask::MECHANISM_SYNCHRONOUS)
+  if (requested == AsyncIOTask::MECHANISM_POSIX_AIO ||
+      requested == AsyncIOTask::MECHANISM_SYNCHRONOUS)
     return static_cast<AsyncIOTask::Mechanism>(requested);
 #if defined(CCXX_HAVE_URING)
   static std::once_flag logged;

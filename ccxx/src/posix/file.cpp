@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
+#include "async_io_task_impl.h"
 #include "ccxx/exception.h"
 #include "system_error.h"
-#include "async_io_task_impl.h"
 
 namespace ccxx {
 
@@ -39,20 +39,37 @@ void File::open(IOMode mode, FileOpenMode openMode, Permissions permissions) {
   if (isOpen()) throw IOException("file \"" + path_.str() + "\" is already open");
   int flags = O_CLOEXEC;
   switch (mode) {
-    case IO_READ: flags |= O_RDONLY; break;
-    case IO_WRITE: flags |= O_WRONLY; break;
-    case IO_READ_WRITE: flags |= O_RDWR; break;
-    default: throw IOException("invalid I/O mode");
+    case IO_READ:
+      flags |= O_RDONLY;
+      break;
+    case IO_WRITE:
+      flags |= O_WRONLY;
+      break;
+    case IO_READ_WRITE:
+      flags |= O_RDWR;
+      break;
+    default:
+      throw IOException("invalid I/O mode");
   }
   switch (openMode) {
     // A new file is never created through a symbolic link.
-    case FO_CREATE: flags |= O_CREAT | O_EXCL | O_NOFOLLOW; break;
-    case FO_OPEN: break;
-    case FO_OPEN_OR_CREATE: flags |= O_CREAT; break;
+    case FO_CREATE:
+      flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
+      break;
+    case FO_OPEN:
+      break;
+    case FO_OPEN_OR_CREATE:
+      flags |= O_CREAT;
+      break;
     // A file opened for reading only is never emptied.
-    case FO_TRUNCATE: flags |= mode == IO_READ ? 0 : O_TRUNC; break;
-    case FO_CREATE_OR_TRUNCATE: flags |= O_CREAT | (mode == IO_READ ? 0 : O_TRUNC); break;
-    default: throw IOException("invalid file open mode");
+    case FO_TRUNCATE:
+      flags |= mode == IO_READ ? 0 : O_TRUNC;
+      break;
+    case FO_CREATE_OR_TRUNCATE:
+      flags |= O_CREAT | (mode == IO_READ ? 0 : O_TRUNC);
+      break;
+    default:
+      throw IOException("invalid file open mode");
   }
   int fd;
   do {

@@ -1,10 +1,11 @@
+#include "ccxx/async_io_task.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 #include <string>
 
-#include "ccxx/async_io_task.h"
 #include "ccxx/exception.h"
 #include "win32_text.h"
 

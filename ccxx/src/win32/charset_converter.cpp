@@ -44,13 +44,23 @@ bool lookup(const String& name, Charset& cs) {
     UINT code_page;
   };
   static const Entry TABLE[] = {
-      {"UTF-16LE", UTF16LE, 0},   {"UTF-16BE", UTF16BE, 0},     {"UTF-32LE", UTF32LE, 0},
-      {"UTF-32BE", UTF32BE, 0},   {"UCS-2", UCS2, 0},           {"WCHAR_T", UTF16LE, 0},
-      {"UTF-8", NOT_UNICODE, CP_UTF8}, {"UTF-7", NOT_UNICODE, CP_UTF7},
-      {"ISO-8859-1", NOT_UNICODE, CP_LATIN1}, {"LATIN1", NOT_UNICODE, CP_LATIN1},
-      {"MS-ANSI", NOT_UNICODE, 1252}, {"MS-EE", NOT_UNICODE, 1250},  {"MS-CYRL", NOT_UNICODE, 1251},
-      {"MS-GREEK", NOT_UNICODE, 1253}, {"MS-TURK", NOT_UNICODE, 1254},
-      {"MS-HEBR", NOT_UNICODE, 1255}, {"MS-ARAB", NOT_UNICODE, 1256},
+      {"UTF-16LE", UTF16LE, 0},
+      {"UTF-16BE", UTF16BE, 0},
+      {"UTF-32LE", UTF32LE, 0},
+      {"UTF-32BE", UTF32BE, 0},
+      {"UCS-2", UCS2, 0},
+      {"WCHAR_T", UTF16LE, 0},
+      {"UTF-8", NOT_UNICODE, CP_UTF8},
+      {"UTF-7", NOT_UNICODE, CP_UTF7},
+      {"ISO-8859-1", NOT_UNICODE, CP_LATIN1},
+      {"LATIN1", NOT_UNICODE, CP_LATIN1},
+      {"MS-ANSI", NOT_UNICODE, 1252},
+      {"MS-EE", NOT_UNICODE, 1250},
+      {"MS-CYRL", NOT_UNICODE, 1251},
+      {"MS-GREEK", NOT_UNICODE, 1253},
+      {"MS-TURK", NOT_UNICODE, 1254},
+      {"MS-HEBR", NOT_UNICODE, 1255},
+      {"MS-ARAB", NOT_UNICODE, 1256},
       {"WINBALTRIM", NOT_UNICODE, 1257},
   };
   for (const Entry& e : TABLE) {

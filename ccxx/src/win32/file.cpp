@@ -35,8 +35,8 @@ constexpr size_t MAX_CALL = 0x7ffff000;
 
 // One synchronous transfer at a position on an overlapped handle: started, then waited for. Returns
 // false with the error in *error when it fails; a read at the end moves 0 bytes and succeeds.
-bool transferAt(HANDLE handle, bool is_read, void* buffer, DWORD count, int64 position,
-                DWORD* done, DWORD* error) {
+bool transferAt(HANDLE handle, bool is_read, void* buffer, DWORD count, int64 position, DWORD* done,
+                DWORD* error) {
   OVERLAPPED ov{};
   ov.Offset = static_cast<DWORD>(static_cast<uint64>(position) & 0xFFFFFFFFu);
   ov.OffsetHigh = static_cast<DWORD>(static_cast<uint64>(position) >> 32);
@@ -72,20 +72,38 @@ void File::open(IOMode mode, FileOpenMode openMode, Permissions permissions) {
   if (isOpen()) throw IOException("file \"" + path_.str() + "\" is already open");
   DWORD access = 0;
   switch (mode) {
-    case IO_READ: access = GENERIC_READ; break;
-    case IO_WRITE: access = GENERIC_WRITE; break;
-    case IO_READ_WRITE: access = GENERIC_READ | GENERIC_WRITE; break;
-    default: throw IOException("invalid I/O mode");
+    case IO_READ:
+      access = GENERIC_READ;
+      break;
+    case IO_WRITE:
+      access = GENERIC_WRITE;
+      break;
+    case IO_READ_WRITE:
+      access = GENERIC_READ | GENERIC_WRITE;
+      break;
+    default:
+      throw IOException("invalid I/O mode");
   }
   DWORD disposition = OPEN_EXISTING;
   switch (openMode) {
-    case FO_CREATE: disposition = CREATE_NEW; break;
-    case FO_OPEN: disposition = OPEN_EXISTING; break;
-    case FO_OPEN_OR_CREATE: disposition = OPEN_ALWAYS; break;
+    case FO_CREATE:
+      disposition = CREATE_NEW;
+      break;
+    case FO_OPEN:
+      disposition = OPEN_EXISTING;
+      break;
+    case FO_OPEN_OR_CREATE:
+      disposition = OPEN_ALWAYS;
+      break;
     // A file opened for reading only is never emptied.
-    case FO_TRUNCATE: disposition = mode == IO_READ ? OPEN_EXISTING : TRUNCATE_EXISTING; break;
-    case FO_CREATE_OR_TRUNCATE: disposition = mode == IO_READ ? OPEN_ALWAYS : CREATE_ALWAYS; break;
-    default: throw IOException("invalid file open mode");
+    case FO_TRUNCATE:
+      disposition = mode == IO_READ ? OPEN_EXISTING : TRUNCATE_EXISTING;
+      break;
+    case FO_CREATE_OR_TRUNCATE:
+      disposition = mode == IO_READ ? OPEN_ALWAYS : CREATE_ALWAYS;
+      break;
+    default:
+      throw IOException("invalid file open mode");
   }
   DWORD attributes = permissions.isUserWritable() ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
   HANDLE h = CreateFileW(win32::toWide(path_).c_str(), access,
@@ -165,7 +183,8 @@ int64 File::getSize() const {
 void File::setSize(int64 size) {
   if (!isWritable()) throw IOException("file \"" + path_.str() + "\" is not open for writing");
   if (size < 0) throw IOException("negative file size");
-  // Transfers on an overlapped handle ignore the system's file pointer, so it is free to mark the end.
+  // Transfers on an overlapped handle ignore the system's file pointer, so it is free to mark the
+  // end.
   LARGE_INTEGER target;
   target.QuadPart = size;
   if (!SetFilePointerEx(handle_->handle, target, nullptr, FILE_BEGIN) ||

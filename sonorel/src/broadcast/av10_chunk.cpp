@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "riff/chunk_body_scope.h"
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
+#include "riff/chunk_body_scope.h"
 
 #define LOG_SOURCE "av10_chunk"
 
@@ -118,8 +118,9 @@ Blob AV10Chunk::buildPayload() const {
                ccxx::formatString("%u", static_cast<unsigned>(getIntroEndTime() / MS_PER_SECOND)));
   appendRecord(payload, KEY_CART, getCart());
   appendRecord(payload, KEY_OUT_CUE, out_cue_);
-  appendRecord(payload, KEY_AIR_START,
-               ccxx::formatString("%08X", static_cast<unsigned>(toStoredSeconds(getAirStartDate()))));
+  appendRecord(
+      payload, KEY_AIR_START,
+      ccxx::formatString("%08X", static_cast<unsigned>(toStoredSeconds(getAirStartDate()))));
   appendRecord(payload, KEY_SR, sr_);
   static const uint8 END_OF_LIST = 0;
   payload.append(&END_OF_LIST, 1);
@@ -152,7 +153,8 @@ void AV10Chunk::read(DataReader& reader) {
   size_t got = wanted ? reader.readAvailable(payload.getData(), wanted) : 0;
   payload.setLength(got);
   if (got < declared)
-    CCXX_LOG(ccxx::Log::WARNING, "payload length %u reaches beyond the chunk; scanning the %u bytes present",
+    CCXX_LOG(ccxx::Log::WARNING,
+             "payload length %u reaches beyond the chunk; scanning the %u bytes present",
              static_cast<unsigned>(declared), static_cast<unsigned>(got));
 
   uint32 consumed = static_cast<uint32>(PAYLOAD_LENGTH_FIELD + got);

@@ -3,10 +3,10 @@
 #include <limits>
 #include <string>
 
-#include "riff/chunk_body_scope.h"
 #include "ccxx/exception.h"
 #include "ccxx/hex.h"
 #include "ccxx/log.h"
+#include "riff/chunk_body_scope.h"
 
 #define LOG_SOURCE "bwf_extension_chunk"
 
@@ -72,7 +72,8 @@ void BWFExtensionChunk::readBody(DataReader& reader) {
   reader >> SetLength(DATE_LENGTH) >> date_text >> SetLength(TIME_LENGTH) >> time_text;
   date_text = withSeparators(date_text, DATE_SEPARATORS, '/');
   time_text = withSeparators(time_text, TIME_SEPARATORS, ':');
-  CCXX_LOG(ccxx::Log::TRACE, "desc: %s, originator: %s, originator ref: %s, date_str: %s, time_str: %s",
+  CCXX_LOG(ccxx::Log::TRACE,
+           "desc: %s, originator: %s, originator ref: %s, date_str: %s, time_str: %s",
            description_.c_str(), originator_.c_str(), originator_ref_.c_str(), date_text.c_str(),
            time_text.c_str());
   try {
@@ -98,8 +99,8 @@ void BWFExtensionChunk::readBody(DataReader& reader) {
   }
   if ((reader.getOffset() & 1) != 0 && reader.getRemaining() > 0) reader >> Align(2);
   CCXX_LOG(ccxx::Log::TRACE, "timeRef: %llu, version: %u, codingHistory: %s",
-           static_cast<unsigned long long>(time_ref_),
-           static_cast<unsigned>(version_), coding_history_.c_str());
+           static_cast<unsigned long long>(time_ref_), static_cast<unsigned>(version_),
+           coding_history_.c_str());
 }
 
 void BWFExtensionChunk::write(DataWriter& writer) {

@@ -4,9 +4,9 @@
 #include <iomanip>
 #include <limits>
 
-#include "riff/chunk_body_scope.h"
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
+#include "riff/chunk_body_scope.h"
 
 #define LOG_SOURCE "cart_chunk"
 
@@ -85,7 +85,8 @@ void CartChunk::readBody(DataReader& reader) {
 
   reader >> SetLength(TEXT_LENGTH) >> producer_app_ >> producer_app_version_ >> user_defined_text_;
   reader >> level_reference_;
-  CCXX_LOG(ccxx::Log::TRACE, "producerApp: %s, producerAppVersion: %s, userDefinedText: %s, levelReference: %d",
+  CCXX_LOG(ccxx::Log::TRACE,
+           "producerApp: %s, producerAppVersion: %s, userDefinedText: %s, levelReference: %d",
            producer_app_.c_str(), producer_app_version_.c_str(), user_defined_text_.c_str(),
            static_cast<int>(level_reference_));
 
@@ -208,8 +209,8 @@ void CartChunk::dump(std::ostream& os, unsigned indent) const {
     const PostTimer& timer = post_timers_[i];
     String name = ccxx::formatString("Timer %u:", i + 1);
     label(os, indent, name.c_str())
-        << std::left << std::setw(static_cast<int>(TIMER_LABEL_LENGTH)) << (timer.label.isNull() ? String(" ") : timer.label)
-        << std::right << "  ";
+        << std::left << std::setw(static_cast<int>(TIMER_LABEL_LENGTH))
+        << (timer.label.isNull() ? String(" ") : timer.label) << std::right << "  ";
     if (isPostTimerSet(i))
       os << timer.value;
     else

@@ -5,9 +5,9 @@
 #include <iomanip>
 #include <limits>
 
-#include "riff/chunk_body_scope.h"
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
+#include "riff/chunk_body_scope.h"
 
 #define LOG_SOURCE "scott_chunk"
 
@@ -34,17 +34,17 @@ const char* const ScottChunk::TYPE_ID = "scot";
 namespace {
 
 // Widths of the record's fields, in layout order (offsets in the comments).
-constexpr size_t TITLE_LENGTH = 43;          // 4
-constexpr size_t CART_LENGTH = 4;            // 47
-constexpr size_t LENGTH_TEXT_LENGTH = 5;     // 52
-constexpr size_t DATE_TEXT_LENGTH = 6;       // 65, 71, 344
-constexpr size_t HOOK_RESERVED_LENGTH = 16;  // 106
-constexpr size_t RESERVED_TEXT_LENGTH = 16;  // 122
-constexpr size_t PRE_ARTIST_RESERVED_LENGTH = 108;  // 159
-constexpr size_t ARTIST_LENGTH = 34;         // 267
-constexpr size_t TRIVIA_LENGTH = 34;         // 301
-constexpr size_t INTRO_LENGTH = 2;           // 335
-constexpr size_t YEAR_LENGTH = 4;            // 338
+constexpr size_t TITLE_LENGTH = 43;                   // 4
+constexpr size_t CART_LENGTH = 4;                     // 47
+constexpr size_t LENGTH_TEXT_LENGTH = 5;              // 52
+constexpr size_t DATE_TEXT_LENGTH = 6;                // 65, 71, 344
+constexpr size_t HOOK_RESERVED_LENGTH = 16;           // 106
+constexpr size_t RESERVED_TEXT_LENGTH = 16;           // 122
+constexpr size_t PRE_ARTIST_RESERVED_LENGTH = 108;    // 159
+constexpr size_t ARTIST_LENGTH = 34;                  // 267
+constexpr size_t TRIVIA_LENGTH = 34;                  // 301
+constexpr size_t INTRO_LENGTH = 2;                    // 335
+constexpr size_t YEAR_LENGTH = 4;                     // 338
 constexpr size_t PRE_PLAY_LEVEL_RESERVED_LENGTH = 5;  // 356
 constexpr size_t PRE_SQUEEZE_RESERVED_LENGTH = 4;     // 367
 
@@ -96,9 +96,19 @@ struct CompressionName {
   const char* name;
 };
 const CompressionName COMPRESSION_NAMES[] = {
-    {0, "PCM16"}, {1, "PCM8"},   {2, "PCMU8"},     {3, "ADPCM1"}, {4, "ADPCME"},
-    {5, "CDIB"},  {6, "CDIC"},   {7, "Dolby AC2"}, {8, "MPEG"},   {9, "APTX"},
-    {10, "Wave"}, {237, "APT (Uncompressed)"},     {251, "APT (Compressed)"},
+    {0, "PCM16"},
+    {1, "PCM8"},
+    {2, "PCMU8"},
+    {3, "ADPCM1"},
+    {4, "ADPCME"},
+    {5, "CDIB"},
+    {6, "CDIC"},
+    {7, "Dolby AC2"},
+    {8, "MPEG"},
+    {9, "APTX"},
+    {10, "Wave"},
+    {237, "APT (Uncompressed)"},
+    {251, "APT (Compressed)"},
 };
 
 String compressionName(uint8 code) {
@@ -160,7 +170,8 @@ void ScottChunk::setSqueezeLength(uint32 ms) {
 float ScottChunk::getPitchFactor() const { return static_cast<float>(pitch_) / FACTOR_SCALE; }
 
 void ScottChunk::setPitchFactor(float factor) {
-  pitch_ = static_cast<uint16>(std::lround(std::min(std::max(factor * FACTOR_SCALE, 0.0f), 65535.0f)));
+  pitch_ =
+      static_cast<uint16>(std::lround(std::min(std::max(factor * FACTOR_SCALE, 0.0f), 65535.0f)));
 }
 
 float ScottChunk::getPlayLevelFactor() const {
@@ -329,23 +340,23 @@ void ScottChunk::writeHead(DataWriter& writer, const String& length_text) const 
   if (length_text.indexOf(':') < 0) attributes |= ATTR_LENGTH_IN_HOURS;
   if (isVoiceTrack()) attributes |= ATTR_VOICE_TRACK;
   if (rotator_) attributes |= ATTR_ROTATOR;
-  writer << Skip(1);                                 // 0: 1 byte
-  writer << attributes;                              // 1: 1 byte
-  writer << Skip(2);                                 // 2: 2 bytes
-  writer << SetLength(TITLE_LENGTH) << getTitle();   // 4: 43 bytes
-  writer << SetLength(CART_LENGTH) << getCart();     // 47: 4 bytes
-  writer << Skip(1);                                 // 51: 1 byte
+  writer << Skip(1);                                // 0: 1 byte
+  writer << attributes;                             // 1: 1 byte
+  writer << Skip(2);                                // 2: 2 bytes
+  writer << SetLength(TITLE_LENGTH) << getTitle();  // 4: 43 bytes
+  writer << SetLength(CART_LENGTH) << getCart();    // 47: 4 bytes
+  writer << Skip(1);                                // 51: 1 byte
 }
 
 uint8 ScottChunk::readHead(DataReader& reader) {
   uint8 attributes = 0;
   String title, cart;
-  reader >> Skip(1);                                 // 0: 1 byte
-  reader >> attributes;                              // 1: 1 byte
-  reader >> Skip(2);                                 // 2: 2 bytes
-  reader >> SetLength(TITLE_LENGTH) >> title;        // 4: 43 bytes
-  reader >> SetLength(CART_LENGTH) >> cart;          // 47: 4 bytes
-  reader >> Skip(1);                                 // 51: 1 byte
+  reader >> Skip(1);                           // 0: 1 byte
+  reader >> attributes;                        // 1: 1 byte
+  reader >> Skip(2);                           // 2: 2 bytes
+  reader >> SetLength(TITLE_LENGTH) >> title;  // 4: 43 bytes
+  reader >> SetLength(CART_LENGTH) >> cart;    // 47: 4 bytes
+  reader >> Skip(1);                           // 51: 1 byte
   setTitle(title);
   setCart(cart);
   setVoiceTrack((attributes & ATTR_VOICE_TRACK) != 0);
@@ -359,10 +370,10 @@ void ScottChunk::writeTimes(DataWriter& writer, const String& length_text) const
   uint32 audio_start = getAudioStartTime();
   uint32 audio_length = getAudioEndTime() - audio_start;
   writer << SetLength(LENGTH_TEXT_LENGTH) << length_text;                          // 52: 5 bytes
-  writer << static_cast<uint16>(audio_start / MS_PER_SECOND);                     // 57: 2 bytes
-  writer << static_cast<uint16>(audio_start % MS_PER_SECOND / MS_PER_HUNDREDTH);  // 59: 2 bytes
-  writer << static_cast<uint16>(audio_length / MS_PER_SECOND);                    // 61: 2 bytes
-  writer << static_cast<uint16>(audio_length % MS_PER_SECOND / MS_PER_HUNDREDTH); // 63: 2 bytes
+  writer << static_cast<uint16>(audio_start / MS_PER_SECOND);                      // 57: 2 bytes
+  writer << static_cast<uint16>(audio_start % MS_PER_SECOND / MS_PER_HUNDREDTH);   // 59: 2 bytes
+  writer << static_cast<uint16>(audio_length / MS_PER_SECOND);                     // 61: 2 bytes
+  writer << static_cast<uint16>(audio_length % MS_PER_SECOND / MS_PER_HUNDREDTH);  // 63: 2 bytes
 }
 
 void ScottChunk::readTimes(DataReader& reader) {
@@ -376,8 +387,8 @@ void ScottChunk::readTimes(DataReader& reader) {
   setAudioStartTime(audio_start);
   CCXX_LOG(ccxx::Log::TRACE, "title: %s, cart: %s, asclen: %s", getTitle().c_str(),
            getCart().c_str(), length_text.c_str());
-  reader >> length_seconds;                                // 61: 2 bytes
-  reader >> length_hundredths;                             // 63: 2 bytes
+  reader >> length_seconds;     // 61: 2 bytes
+  reader >> length_hundredths;  // 63: 2 bytes
   setAudioEndTime(audio_start + uint32{length_seconds} * MS_PER_SECOND +
                   uint32{length_hundredths} * MS_PER_HUNDREDTH);
   CCXX_LOG(ccxx::Log::TRACE, "audio start time: %d, end time: %d",
@@ -407,8 +418,8 @@ void ScottChunk::readAirWindow(DataReader& reader) {
   if (!parseDate(air_end, end_text)) air_end = DateTime(9999, 12, 31);
   air_end.setTime(ccxx::Time());
 
-  reader >> start_hour;                                 // 77: 1 byte
-  reader >> end_hour;                                   // 78: 1 byte
+  reader >> start_hour;  // 77: 1 byte
+  reader >> end_hour;    // 78: 1 byte
   int hour = storedHour(start_hour);
   air_start.setHour(hour >= 0 ? hour : 0);
   hour = storedHour(end_hour);
@@ -418,19 +429,21 @@ void ScottChunk::readAirWindow(DataReader& reader) {
     air_end.setTime(ccxx::Time(23, 59, 59));
   setAirStartDate(air_start);
   setAirEndDate(air_end);
-  CCXX_LOG(ccxx::Log::TRACE, "air start date: %d/%d/%d %d:%02d:%02d", air_start.getYear(), air_start.getMonth(),
-           air_start.getDay(), air_start.getHour(), air_start.getMinute(), air_start.getSecond());
-  CCXX_LOG(ccxx::Log::TRACE, "air end date: %d/%d/%d %d:%02d:%02d", air_end.getYear(), air_end.getMonth(),
-           air_end.getDay(), air_end.getHour(), air_end.getMinute(), air_end.getSecond());
+  CCXX_LOG(ccxx::Log::TRACE, "air start date: %d/%d/%d %d:%02d:%02d", air_start.getYear(),
+           air_start.getMonth(), air_start.getDay(), air_start.getHour(), air_start.getMinute(),
+           air_start.getSecond());
+  CCXX_LOG(ccxx::Log::TRACE, "air end date: %d/%d/%d %d:%02d:%02d", air_end.getYear(),
+           air_end.getMonth(), air_end.getDay(), air_end.getHour(), air_end.getMinute(),
+           air_end.getSecond());
 }
 
 // Offsets 79 to 83.
 
 void ScottChunk::writeFormat(DataWriter& writer) const {
-  writer << (isDigitalAudio() ? 'D' : 'A');                          // 79: 1 byte
-  writer << static_cast<uint16>(sample_rate_ / SAMPLE_RATE_UNIT);    // 80: 2 bytes
-  writer << (isStereo() ? 'S' : 'M');                                // 82: 1 byte
-  writer << compression_type_;                                       // 83: 1 byte
+  writer << (isDigitalAudio() ? 'D' : 'A');                        // 79: 1 byte
+  writer << static_cast<uint16>(sample_rate_ / SAMPLE_RATE_UNIT);  // 80: 2 bytes
+  writer << (isStereo() ? 'S' : 'M');                              // 82: 1 byte
+  writer << compression_type_;                                     // 83: 1 byte
 }
 
 void ScottChunk::readFormat(DataReader& reader) {
@@ -443,8 +456,9 @@ void ScottChunk::readFormat(DataReader& reader) {
   setDigitalAudio(digital == 'D');
   sample_rate_ = static_cast<uint16>(rate_word * SAMPLE_RATE_UNIT);
   setStereo(stereo == 'S');
-  CCXX_LOG(ccxx::Log::TRACE, "digital? %d, stereo? %d, compression: %d, sampleRate: %d", isDigitalAudio() ? 1 : 0,
-           isStereo() ? 1 : 0, static_cast<int>(compression_type_), static_cast<int>(sample_rate_));
+  CCXX_LOG(ccxx::Log::TRACE, "digital? %d, stereo? %d, compression: %d, sampleRate: %d",
+           isDigitalAudio() ? 1 : 0, isStereo() ? 1 : 0, static_cast<int>(compression_type_),
+           static_cast<int>(sample_rate_));
 }
 
 // Offsets 84 to 89.
@@ -460,7 +474,7 @@ void ScottChunk::writeEOM(DataWriter& writer) const {
 uint16 ScottChunk::readEOM(DataReader& reader) {
   int32 eom_word = 0;
   uint16 eom_length = 0;
-  reader >> eom_word;    // 84: 4 bytes
+  reader >> eom_word;  // 84: 4 bytes
   int64 eom_start = static_cast<int64>(eom_word) * MS_PER_TENTH + getAudioStartTime();
   setEOMStartTime(static_cast<uint32>(
       std::min<int64>(std::max<int64>(eom_start, 0), std::numeric_limits<uint32>::max())));
@@ -483,23 +497,23 @@ void ScottChunk::writeHooks(DataWriter& writer) const {
   int32 hook_start = std::max<int32>(hook_start_time_, 0);
   int32 hook_eom = hook_eom_time_ >= 0 ? std::max<int32>(hook_eom_time_ - hook_start, 0) : 0;
   int32 hook_end = hook_end_time_ >= 0 ? std::max<int32>(hook_end_time_ - hook_start, 0) : 0;
-  writer << extended;                                                   // 90: 4 bytes
-  writer << hook_start;                                                 // 94: 4 bytes
-  writer << hook_eom;                                                   // 98: 4 bytes
-  writer << hook_end;                                                   // 102: 4 bytes
-  writer << Skip(HOOK_RESERVED_LENGTH);                                 // 106: 16 bytes
-  writer << SetLength(RESERVED_TEXT_LENGTH) << String::empty;           // 122: 16 bytes
+  writer << extended;                                          // 90: 4 bytes
+  writer << hook_start;                                        // 94: 4 bytes
+  writer << hook_eom;                                          // 98: 4 bytes
+  writer << hook_end;                                          // 102: 4 bytes
+  writer << Skip(HOOK_RESERVED_LENGTH);                        // 106: 16 bytes
+  writer << SetLength(RESERVED_TEXT_LENGTH) << String::empty;  // 122: 16 bytes
 }
 
 uint32 ScottChunk::readHooks(DataReader& reader, uint8 attributes, uint16 eom_length) {
   uint32 extended = 0;
   int32 hook_start = 0, hook_eom = 0, hook_end = 0;
-  reader >> extended;                                                   // 90: 4 bytes
-  reader >> hook_start;                                                 // 94: 4 bytes
-  reader >> hook_eom;                                                   // 98: 4 bytes
-  reader >> hook_end;                                                   // 102: 4 bytes
-  reader >> Skip(HOOK_RESERVED_LENGTH);                                 // 106: 16 bytes
-  reader >> Skip(RESERVED_TEXT_LENGTH);                                 // 122: 16 bytes
+  reader >> extended;                    // 90: 4 bytes
+  reader >> hook_start;                  // 94: 4 bytes
+  reader >> hook_eom;                    // 98: 4 bytes
+  reader >> hook_end;                    // 102: 4 bytes
+  reader >> Skip(HOOK_RESERVED_LENGTH);  // 106: 16 bytes
+  reader >> Skip(RESERVED_TEXT_LENGTH);  // 122: 16 bytes
   CCXX_LOG(ccxx::Log::TRACE, "eomlen: %d, attrib2 flags: %08X", static_cast<int>(eom_length),
            static_cast<unsigned>(extended));
   if ((attributes & ATTR_EXTENDED_VALID) == 0) extended = 0;
@@ -525,7 +539,7 @@ void ScottChunk::writeAirHours(DataWriter& writer) const {
     encodeBitSet(valid_air_hours_, hours, AIR_HOUR_BYTES);
     writer.write(hours, AIR_HOUR_BYTES);  // 138: 21 bytes
   } else {
-    writer << Skip(AIR_HOUR_BYTES);       // 138: 21 bytes
+    writer << Skip(AIR_HOUR_BYTES);  // 138: 21 bytes
   }
 }
 
@@ -544,32 +558,32 @@ void ScottChunk::writeTexts(DataWriter& writer) const {
   uint32 intro_seconds = std::min(
       forwardDistance(getAudioStartTime(), getIntroEndTime()) / MS_PER_SECOND, MAX_INTRO_SECONDS);
   String intro_text = ccxx::formatString("%02u", static_cast<unsigned>(intro_seconds));
-  writer << Skip(PRE_ARTIST_RESERVED_LENGTH);                    // 159: 108 bytes
-  writer << SetLength(ARTIST_LENGTH) << getArtist();             // 267: 34 bytes
-  writer << SetLength(TRIVIA_LENGTH) << trivia_;                 // 301: 34 bytes
-  writer << SetLength(INTRO_LENGTH) << intro_text;               // 335: 2 bytes
-  writer << (isPrintable(ending_type_) ? ending_type_ : ' ');     // 337: 1 byte
-  writer << SetLength(YEAR_LENGTH) << year_;                     // 338: 4 bytes
-  writer << Skip(1);                                             // 342: 1 byte
+  writer << Skip(PRE_ARTIST_RESERVED_LENGTH);                  // 159: 108 bytes
+  writer << SetLength(ARTIST_LENGTH) << getArtist();           // 267: 34 bytes
+  writer << SetLength(TRIVIA_LENGTH) << trivia_;               // 301: 34 bytes
+  writer << SetLength(INTRO_LENGTH) << intro_text;             // 335: 2 bytes
+  writer << (isPrintable(ending_type_) ? ending_type_ : ' ');  // 337: 1 byte
+  writer << SetLength(YEAR_LENGTH) << year_;                   // 338: 4 bytes
+  writer << Skip(1);                                           // 342: 1 byte
 }
 
 void ScottChunk::readTexts(DataReader& reader) {
   String artist, intro_text;
-  reader >> Skip(PRE_ARTIST_RESERVED_LENGTH);                    // 159: 108 bytes
-  reader >> SetLength(ARTIST_LENGTH) >> artist;                  // 267: 34 bytes
-  reader >> SetLength(TRIVIA_LENGTH) >> trivia_;                 // 301: 34 bytes
+  reader >> Skip(PRE_ARTIST_RESERVED_LENGTH);     // 159: 108 bytes
+  reader >> SetLength(ARTIST_LENGTH) >> artist;   // 267: 34 bytes
+  reader >> SetLength(TRIVIA_LENGTH) >> trivia_;  // 301: 34 bytes
   setArtist(artist);
   CCXX_LOG(ccxx::Log::TRACE, "artist: %s, trivia: %s", artist.c_str(), trivia_.c_str());
-  reader >> SetLength(INTRO_LENGTH) >> intro_text;               // 335: 2 bytes
+  reader >> SetLength(INTRO_LENGTH) >> intro_text;  // 335: 2 bytes
   int intro_seconds = std::max(intro_text.toInt(), 0);
-  setIntroEndTime(
-      multiplyClamped(static_cast<uint32>(intro_seconds), MS_PER_SECOND) + getAudioStartTime());
-  reader >> ending_type_;                                        // 337: 1 byte
+  setIntroEndTime(multiplyClamped(static_cast<uint32>(intro_seconds), MS_PER_SECOND) +
+                  getAudioStartTime());
+  reader >> ending_type_;  // 337: 1 byte
   if (!isPrintable(ending_type_)) ending_type_ = ' ';
-  reader >> SetLength(YEAR_LENGTH) >> year_;                     // 338: 4 bytes
-  CCXX_LOG(ccxx::Log::TRACE, "introEndTime: %d, ending type: [%c], year: %s", static_cast<int>(getIntroEndTime()),
-           ending_type_, year_.c_str());
-  reader >> Skip(1);                                             // 342: 1 byte
+  reader >> SetLength(YEAR_LENGTH) >> year_;  // 338: 4 bytes
+  CCXX_LOG(ccxx::Log::TRACE, "introEndTime: %d, ending type: [%c], year: %s",
+           static_cast<int>(getIntroEndTime()), ending_type_, year_.c_str());
+  reader >> Skip(1);  // 342: 1 byte
 }
 
 // Offsets 343 to 349.
@@ -590,8 +604,9 @@ void ScottChunk::readRecordDate(DataReader& reader) {
   int hour = storedHour(record_hour);
   if (hour >= 0) record.setHour(hour);
   record_date_ = record;
-  CCXX_LOG(ccxx::Log::TRACE, "record date: %d/%d/%d %d:%02d:%02d", record.getYear(), record.getMonth(),
-           record.getDay(), record.getHour(), record.getMinute(), record.getSecond());
+  CCXX_LOG(ccxx::Log::TRACE, "record date: %d/%d/%d %d:%02d:%02d", record.getYear(),
+           record.getMonth(), record.getDay(), record.getHour(), record.getMinute(),
+           record.getSecond());
 }
 
 // Offsets 350 to 374.
@@ -628,7 +643,8 @@ void ScottChunk::readPlayback(DataReader& reader, uint32 extended) {
   bool squeeze_set = (extended & EXT_SQUEEZE_VALID) != 0;
   squeeze_length_ = squeeze_set ? multiplyClamped(squeeze_word, MS_PER_HUNDREDTH) : 0;
   setFlag(FLAG_SQUEEZE_LENGTH_SET, squeeze_set);
-  CCXX_LOG(ccxx::Log::TRACE, "mpegBitRate: %d, pitch: %d, playLevel: %d, chopSize: %d, squeezeLength: %d",
+  CCXX_LOG(ccxx::Log::TRACE,
+           "mpegBitRate: %d, pitch: %d, playLevel: %d, chopSize: %d, squeezeLength: %d",
            static_cast<int>(mpeg_bit_rate_), static_cast<int>(pitch_),
            static_cast<int>(play_level_), static_cast<int>(chop_size_),
            static_cast<int>(squeeze_length_));
@@ -690,8 +706,8 @@ void ScottChunk::dump(std::ostream& os, unsigned indent) const {
   label(os, indent, "Pitch Factor:") << getPitchFactor() << '\n';
   label(os, indent, "Compression:") << compressionName(compression_type_) << '\n';
   label(os, indent, "Ending Type:") << ending_type_ << '\n';
-  label(os, indent, "Chop Size:")
-      << (isChopSizeSet() ? timeSpanText(chop_size_) : String(NOT_SET)) << '\n';
+  label(os, indent, "Chop Size:") << (isChopSizeSet() ? timeSpanText(chop_size_) : String(NOT_SET))
+                                  << '\n';
   label(os, indent, "Squeeze Length:")
       << (isSqueezeLengthSet() ? timeSpanText(squeeze_length_) : String(NOT_SET)) << '\n';
   label(os, indent, "Voice Track:") << boolWord(isVoiceTrack()) << '\n';

@@ -31,12 +31,12 @@ void WaveformChunk::read(ccxx::DataReader& reader) {
   int16 left_max = 0;
   int16 right_max = 0;
   reader >> ccxx::SetEndianness(ccxx::ENDIAN_LITTLE);
-  reader >> version;                         // offset 0, 2 bytes
-  reader >> channels;                        // offset 2, 1 byte
-  reader >> ccxx::Skip(RESERVED_LENGTH);     // offset 3, 1 byte
-  reader >> samples_per_value;               // offset 4, 4 bytes
-  reader >> left_max;                        // offset 8, 2 bytes
-  reader >> right_max;                       // offset 10, 2 bytes
+  reader >> version;                               // offset 0, 2 bytes
+  reader >> channels;                              // offset 2, 1 byte
+  reader >> ccxx::Skip(RESERVED_LENGTH);           // offset 3, 1 byte
+  reader >> samples_per_value;                     // offset 4, 4 bytes
+  reader >> left_max;                              // offset 8, 2 bytes
+  reader >> right_max;                             // offset 10, 2 bytes
   reader >> ccxx::Skip(HEADER_SIZE_FIELD_LENGTH);  // offset 12, 4 bytes: header size, not trusted
   version_ = version;
   channels_ = channels;
@@ -47,13 +47,13 @@ void WaveformChunk::read(ccxx::DataReader& reader) {
 
 void WaveformChunk::write(ccxx::DataWriter& writer) {
   writer << ccxx::SetEndianness(ccxx::ENDIAN_LITTLE);
-  writer << version_;                       // offset 0, 2 bytes
-  writer << channels_;                      // offset 2, 1 byte
-  writer << ccxx::Skip(RESERVED_LENGTH);    // offset 3, 1 byte
-  writer << samples_per_value_;             // offset 4, 4 bytes
-  writer << left_max_;                      // offset 8, 2 bytes
-  writer << right_max_;                     // offset 10, 2 bytes
-  writer << HEADER_SIZE;                    // offset 12, 4 bytes
+  writer << version_;                     // offset 0, 2 bytes
+  writer << channels_;                    // offset 2, 1 byte
+  writer << ccxx::Skip(RESERVED_LENGTH);  // offset 3, 1 byte
+  writer << samples_per_value_;           // offset 4, 4 bytes
+  writer << left_max_;                    // offset 8, 2 bytes
+  writer << right_max_;                   // offset 10, 2 bytes
+  writer << HEADER_SIZE;                  // offset 12, 4 bytes
 }
 
 void WaveformChunk::dump(std::ostream& os, unsigned indent) const {

@@ -16,7 +16,8 @@ AudioDecoder::~AudioDecoder() = default;
 void AudioDecoder::in(ccxx::Buffer<ccxx::uint8>& buffer) {
   const ccxx::uint8* data = buffer.getPointer();
   auto size = static_cast<ccxx::uint32>(buffer.getRemaining());
-  CCXX_LOG(ccxx::Log::TRACE, "feeding %d bytes at %p", static_cast<int>(size), static_cast<const void*>(data));
+  CCXX_LOG(ccxx::Log::TRACE, "feeding %d bytes at %p", static_cast<int>(size),
+           static_cast<const void*>(data));
   ccxx::uint32 consumed = 0;
   in(data, size, &consumed);
   CCXX_LOG(ccxx::Log::TRACE, "bump buffer by %d", static_cast<int>(consumed));

@@ -3,8 +3,8 @@
 #include "sonorel/foundation/audio_file.h"
 
 #include <algorithm>
-#include <vector>
 #include <climits>
+#include <vector>
 
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
@@ -304,7 +304,8 @@ void AudioFile::writeStreamHeader(AudioEncoder& encoder) {
   int64 end = writer.getOffset();
   int64 context_start = writer.getCumulativeOffset() - end;
   // Only over bytes the stream itself wrote, never over what precedes the audio.
-  if (n == 0 || audio_data_offset_ < context_start || audio_data_offset_ + n > context_start + end) return;
+  if (n == 0 || audio_data_offset_ < context_start || audio_data_offset_ + n > context_start + end)
+    return;
   writer.setOffset(audio_data_offset_ - context_start);
   writer.write(header.data(), n);
   writer.setOffset(end);
@@ -365,14 +366,13 @@ size_t AudioFile::writeRawData(ccxx::ByteBuffer& buffer) {
   return n;
 }
 
-void AudioFile::readRawAudioData(uint8* dest, size_t size, int64 offset,
-                                   ccxx::AsyncIOTask& task) {
+void AudioFile::readRawAudioData(uint8* dest, size_t size, int64 offset, ccxx::AsyncIOTask& task) {
   if (!audio_io_initiated_) throw IOException("audio data reading not initiated");
   file_->read(dest, size, offset, task);
 }
 
 void AudioFile::writeRawAudioData(const uint8* src, size_t size, int64 offset,
-                                    ccxx::AsyncIOTask& task) {
+                                  ccxx::AsyncIOTask& task) {
   if (!audio_io_initiated_) throw IOException("audio data writing not initiated");
   file_->write(src, size, offset, task);
 }

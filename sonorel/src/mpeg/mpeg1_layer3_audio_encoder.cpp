@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "ccxx/log.h"
-
 #include "ccxx/exception.h"
+#include "ccxx/log.h"
 #include "sonorel/foundation/audio_format.h"
 
 namespace sonorel {
@@ -33,7 +32,9 @@ void logLameMessage(int level, const char* format, va_list args) {
   if (!line.empty()) CCXX_LOG(level, "LAME: %s", line.c_str());
 }
 void lameError(const char* format, va_list args) { logLameMessage(ccxx::Log::ERROR, format, args); }
-void lameMessage(const char* format, va_list args) { logLameMessage(ccxx::Log::INFO, format, args); }
+void lameMessage(const char* format, va_list args) {
+  logLameMessage(ccxx::Log::INFO, format, args);
+}
 void lameDebug(const char* format, va_list args) { logLameMessage(ccxx::Log::TRACE, format, args); }
 }  // namespace
 

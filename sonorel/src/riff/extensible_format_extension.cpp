@@ -15,16 +15,18 @@ namespace {
 // Bytes 2 to 15 shared by every standard sub-format GUID (xxxxxxxx-0000-0010-8000-00AA00389B71,
 // stored little-endian); bytes 0 and 1 hold the format tag.
 constexpr size_t TAG_BYTES = 2;
-constexpr ExtensibleFormatExtension::Guid STANDARD_GUID = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                                           0x10, 0x00, 0x80, 0x00, 0x00, 0xAA,
-                                                           0x00, 0x38, 0x9B, 0x71};
+constexpr ExtensibleFormatExtension::Guid STANDARD_GUID = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 constexpr int BITS_PER_BYTE = 8;
 constexpr unsigned BYTE_MASK = 0xFF;
 
 }  // namespace
 
 ExtensibleFormatExtension::ExtensibleFormatExtension()
-    : FormatExtension(LENGTH), valid_bits_per_sample_(0), channel_mask_(0), sub_format_(STANDARD_GUID) {}
+    : FormatExtension(LENGTH),
+      valid_bits_per_sample_(0),
+      channel_mask_(0),
+      sub_format_(STANDARD_GUID) {}
 
 ExtensibleFormatExtension::~ExtensibleFormatExtension() = default;
 
@@ -69,9 +71,10 @@ void ExtensibleFormatExtension::dump(std::ostream& os, unsigned indent) const {
   Chunk::label(os, indent, "Channel Mask:") << mask << '\n';
   char guid[40];
   const Guid& g = sub_format_;
-  std::snprintf(guid, sizeof guid, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
-                g[3], g[2], g[1], g[0], g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12],
-                g[13], g[14], g[15]);
+  std::snprintf(guid, sizeof guid,
+                "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", g[3], g[2],
+                g[1], g[0], g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13], g[14],
+                g[15]);
   Chunk::label(os, indent, "Sub-format:") << guid << '\n';
 }
 

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "ccxx/log.h"
+#include "sonorel/riff/extensible_format_extension.h"
 #include "sonorel/riff/mpeg1_format_extension.h"
 #include "sonorel/riff/mpeg1_layer3_format_extension.h"
-#include "sonorel/riff/extensible_format_extension.h"
 
 #define LOG_SOURCE "format_chunk"
 
@@ -46,7 +46,8 @@ FormatChunk::FormatChunk(const FormatChunk& other)
 FormatChunk& FormatChunk::operator=(const FormatChunk& other) {
   if (this == &other) return *this;
   // The duplicate is made first, so that a failure leaves this chunk as it was.
-  std::unique_ptr<FormatExtension> extension = other.extension_ ? other.extension_->clone() : nullptr;
+  std::unique_ptr<FormatExtension> extension =
+      other.extension_ ? other.extension_->clone() : nullptr;
   Chunk::operator=(other);
   format_tag_ = other.format_tag_;
   channels_ = other.channels_;
@@ -128,21 +129,21 @@ Encoding FormatChunk::getEncoding() const {
 void FormatChunk::setEncoding(Encoding encoding) { format_tag_ = encodingToTag(encoding); }
 
 void FormatChunk::updateAvgBytesPerSec() {
-  avg_bytes_per_sec_ = (static_cast<uint32>(bits_per_sample_) * samples_per_sec_ *
-                        static_cast<uint32>(channels_)) >>
-                       BITS_PER_BYTE_SHIFT;
+  avg_bytes_per_sec_ =
+      (static_cast<uint32>(bits_per_sample_) * samples_per_sec_ * static_cast<uint32>(channels_)) >>
+      BITS_PER_BYTE_SHIFT;
 }
 
 void FormatChunk::write(ccxx::DataWriter& writer) {
   uint16 extension_size = extension_ ? extension_->getLength() : 0;
   writer << ccxx::SetEndianness(ccxx::ENDIAN_LITTLE);
-  writer << format_tag_;         // offset 0, 2 bytes
-  writer << channels_;           // offset 2, 2 bytes
-  writer << samples_per_sec_;    // offset 4, 4 bytes
-  writer << avg_bytes_per_sec_;  // offset 8, 4 bytes
-  writer << block_align_;        // offset 12, 2 bytes
-  writer << bits_per_sample_;    // offset 14, 2 bytes
-  writer << extension_size;      // offset 16, 2 bytes
+  writer << format_tag_;                               // offset 0, 2 bytes
+  writer << channels_;                                 // offset 2, 2 bytes
+  writer << samples_per_sec_;                          // offset 4, 4 bytes
+  writer << avg_bytes_per_sec_;                        // offset 8, 4 bytes
+  writer << block_align_;                              // offset 12, 2 bytes
+  writer << bits_per_sample_;                          // offset 14, 2 bytes
+  writer << extension_size;                            // offset 16, 2 bytes
   if (extension_size != 0) extension_->write(writer);  // offset 18
   writer.align(2);
 }
@@ -178,10 +179,9 @@ void FormatChunk::read(ccxx::DataReader& reader) {
       int64 remaining = reader.getRemaining();
       int64 needed = extension ? extension->getLength() : extension_size;
       if (needed > remaining) {
-        throw ccxx::IOException("fmt chunk extension of " + std::to_string(needed) +
-                                " bytes does not fit in the " +
-                                std::to_string(remaining < 0 ? 0 : remaining) +
-                                " bytes left in the chunk");
+        throw ccxx::IOException(
+            "fmt chunk extension of " + std::to_string(needed) + " bytes does not fit in the " +
+            std::to_string(remaining < 0 ? 0 : remaining) + " bytes left in the chunk");
       }
       if (extension) {
         extension->read(reader);

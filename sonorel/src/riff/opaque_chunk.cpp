@@ -36,14 +36,15 @@ void OpaqueChunk::read(ccxx::DataReader& reader) {
     data.append(piece.data(), got);
   }
   if (data.getLength() < wanted) {
-    CCXX_LOG(ccxx::Log::WARNING, "chunk '%s' claims %u bytes but only %u were there; kept what was read",
-             getType().c_str(), static_cast<unsigned>(wanted),
-             static_cast<unsigned>(data.getLength()));
+    CCXX_LOG(
+        ccxx::Log::WARNING, "chunk '%s' claims %u bytes but only %u were there; kept what was read",
+        getType().c_str(), static_cast<unsigned>(wanted), static_cast<unsigned>(data.getLength()));
     setLength(static_cast<uint32>(data.getLength()));
   }
   data_ = std::move(data);
   alignReader(reader);
-  CCXX_LOG(ccxx::Log::TRACE, "OpaqueChunk::read(); blob read - %d bytes", static_cast<int>(data_.getLength()));
+  CCXX_LOG(ccxx::Log::TRACE, "OpaqueChunk::read(); blob read - %d bytes",
+           static_cast<int>(data_.getLength()));
 }
 
 void OpaqueChunk::write(ccxx::DataWriter& writer) {

@@ -2,14 +2,13 @@
 
 #include "sonorel/riff/riff_audio_file.h"
 
-#include "riff/chunk_body_scope.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
+#include "riff/chunk_body_scope.h"
 #include "sonorel/riff/chunk_factory.h"
 #include "sonorel/riff/data_chunk.h"
 #include "sonorel/riff/fact_chunk.h"
@@ -51,7 +50,8 @@ constexpr size_t ZERO_SCAN_MAX_PIECE = 64 * 1024;
 // PCM readers take the block align as the size of one sample frame, so it must match the format.
 ccxx::uint16 blockAlignFor(const AudioFormat& format) {
   if (format.getEncoding() != ENCODING_PCM16) return COMPRESSED_BLOCK_ALIGN;
-  return static_cast<ccxx::uint16>(format.getChannels() * format.getBitsPerSample() / BITS_PER_BYTE);
+  return static_cast<ccxx::uint16>(format.getChannels() * format.getBitsPerSample() /
+                                   BITS_PER_BYTE);
 }
 
 // The largest frame of an MPEG-1 Layer I or II stream in bytes (a padding slot counted), which
@@ -206,7 +206,8 @@ String RIFFAudioFile::readChunkHeader() {
     int64 limit = ChunkBodyScope::boundedLimit(reader, length);
     if (limit < padded)
       CCXX_LOG(ccxx::Log::ERROR,
-               "chunk body of %lld bytes runs past its container. Might be legacy file missing pad byte.",
+               "chunk body of %lld bytes runs past its container. Might be legacy file missing pad "
+               "byte.",
                static_cast<long long>(padded));
     if (limit > 0) reader.setLimit(limit);
   }
@@ -252,8 +253,8 @@ void RIFFAudioFile::skipZeroPadding() {
   if (run == 0) return;
   zero_padding_offset_ = start;
   zero_padding_length_ = run;
-  CCXX_LOG(ccxx::Log::TRACE, "skipped %lld zero bytes at offset %lld",
-           static_cast<long long>(run), static_cast<long long>(start));
+  CCXX_LOG(ccxx::Log::TRACE, "skipped %lld zero bytes at offset %lld", static_cast<long long>(run),
+           static_cast<long long>(start));
 }
 
 ChunkPtr RIFFAudioFile::readChunk() {
@@ -271,8 +272,8 @@ ChunkPtr RIFFAudioFile::readChunk() {
     throw IOException("chunks nested deeper than " + std::to_string(MAX_CHUNK_DEPTH) + " levels");
   }
   if (!empty_context_) chunk->read(reader);
-  CCXX_LOG(ccxx::Log::TRACE, "chunk has binary data? %d, is container? %d", chunk->hasBinaryData() ? 1 : 0,
-           chunk->isContainer() ? 1 : 0);
+  CCXX_LOG(ccxx::Log::TRACE, "chunk has binary data? %d, is container? %d",
+           chunk->hasBinaryData() ? 1 : 0, chunk->isContainer() ? 1 : 0);
 
   if (chunk->hasBinaryData()) {
     in_chunk_data_ = true;
@@ -335,7 +336,8 @@ void RIFFAudioFile::startReadAudioData(AudioFormat& format) {
       format.setChannels(fmt->getChannels());
       format.setBitsPerSample(fmt->getBitsPerSample());
       format.setSampleRate(fmt->getSamplesPerSec());
-      CCXX_LOG(ccxx::Log::TRACE, "fmt chunk has encoding: %d", static_cast<int>(format.getEncoding()));
+      CCXX_LOG(ccxx::Log::TRACE, "fmt chunk has encoding: %d",
+               static_cast<int>(format.getEncoding()));
     } else if (type == DataChunk::TYPE_ID) {
       readChunk();
       found_data = true;
@@ -401,7 +403,8 @@ void RIFFAudioFile::writeRawBytes(const uint8* src, size_t size) {
 
 void RIFFAudioFile::updateChunkLength() {
   ccxx::StreamDataWriter& writer = getWriter();
-  CCXX_LOG(ccxx::Log::TRACE, "updateChunkLength; context depth is %d", static_cast<int>(writer.getContextDepth()));
+  CCXX_LOG(ccxx::Log::TRACE, "updateChunkLength; context depth is %d",
+           static_cast<int>(writer.getContextDepth()));
   int64 end = writer.getOffset();
   int64 length = end - static_cast<int64>(Chunk::HEADER_LENGTH);
   CCXX_LOG(ccxx::Log::TRACE, "end_offset: %lld, length: %d", static_cast<long long>(end),

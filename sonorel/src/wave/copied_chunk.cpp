@@ -15,9 +15,7 @@ CopiedChunk::CopiedChunk(const ccxx::String& type, ccxx::File& source, ccxx::int
                          ccxx::uint32 length)
     : Chunk(type, length), source_(source), body_offset_(body_offset) {}
 
-void CopiedChunk::read(ccxx::DataReader&) {
-  throw ccxx::IOException("a copied chunk is not read");
-}
+void CopiedChunk::read(ccxx::DataReader&) { throw ccxx::IOException("a copied chunk is not read"); }
 
 void CopiedChunk::write(ccxx::DataWriter& writer) {
   copyBytes(source_, body_offset_, getLength(), writer);

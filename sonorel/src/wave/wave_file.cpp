@@ -12,12 +12,12 @@
 #include "sonorel/broadcast/cart_chunk.h"
 #include "sonorel/broadcast/scott_chunk.h"
 #include "sonorel/broadcast/waveform_chunk.h"
+#include "sonorel/riff/binary_chunk.h"
 #include "sonorel/riff/data_chunk.h"
 #include "sonorel/riff/list_chunk.h"
 #include "sonorel/riff/opaque_chunk.h"
 #include "sonorel/riff/riff_audio_file.h"
 #include "sonorel/riff/riff_chunk.h"
-#include "sonorel/riff/binary_chunk.h"
 #include "sonorel/wave/copied_chunk.h"
 
 namespace sonorel {
@@ -34,7 +34,9 @@ class UnreadChunk : public Chunk {
  public:
   UnreadChunk(const ccxx::String& type, ccxx::uint32 length) : Chunk(type, length) {}
   void read(ccxx::DataReader&) override {}
-  void write(ccxx::DataWriter&) override { throw ccxx::IOException("a chunk that was not read cannot be written"); }
+  void write(ccxx::DataWriter&) override {
+    throw ccxx::IOException("a chunk that was not read cannot be written");
+  }
   void dump(std::ostream&, unsigned) const override {}
 };
 
@@ -43,11 +45,14 @@ class UnreadChunk : public Chunk {
 // describe and hold the audio.
 class WalkedFile : public RIFFAudioFile {
  public:
-  WalkedFile(const ccxx::String& path, size_t max_opaque) : RIFFAudioFile(path), max_opaque_(max_opaque) {}
+  WalkedFile(const ccxx::String& path, size_t max_opaque)
+      : RIFFAudioFile(path), max_opaque_(max_opaque) {}
 
   int64 getDataOffset() const { return data_offset_; }
   int64 getDataLength() const { return data_length_; }
-  ccxx::SharedPtr<FormatChunk> getFormatChunk() const { return ccxx::dynamicPointerCast<FormatChunk>(format_chunk_); }
+  ccxx::SharedPtr<FormatChunk> getFormatChunk() const {
+    return ccxx::dynamicPointerCast<FormatChunk>(format_chunk_);
+  }
 
  protected:
   ChunkPtr makeChunk(const ccxx::String& type, ccxx::uint32 length) override {
@@ -99,8 +104,8 @@ std::string infoText(const ChunkPtr& chunk) {
 // Past the end of the RIFF chunk, only what looks like a chunk is taken for one: a type of
 // printable ASCII and a length that fits in the file.
 bool isPlausibleHeader(const std::string& type, int64 offset, int64 length, int64 file_size) {
-  bool printable_type =
-      std::all_of(type.begin(), type.end(), [](char c) { return c >= FIRST_PRINTABLE && c <= LAST_PRINTABLE; });
+  bool printable_type = std::all_of(
+      type.begin(), type.end(), [](char c) { return c >= FIRST_PRINTABLE && c <= LAST_PRINTABLE; });
   return printable_type && length <= file_size - offset - HEADER;
 }
 
@@ -123,7 +128,8 @@ ChunkNode makeSpan(ChunkNode::Kind kind, int64 offset, int64 length) {
 // rest as one node of trailing bytes.
 class ChunkWalk {
  public:
-  ChunkWalk(RIFFAudioFile& file, size_t max_nodes) : file_(file), file_size_(file.getSize()), max_nodes_(max_nodes) {}
+  ChunkWalk(RIFFAudioFile& file, size_t max_nodes)
+      : file_(file), file_size_(file.getSize()), max_nodes_(max_nodes) {}
 
   void run(std::vector<ChunkNode>& top);
 
@@ -164,8 +170,8 @@ void ChunkWalk::run(std::vector<ChunkNode>& top) {
     if (after_container && endsWithTrailingBytes(type, top)) break;
     if (isFull(type)) break;
     if (file_.getZeroPaddingLength() > 0) {
-      level.nodes->push_back(
-          makeSpan(ChunkNode::Kind::ZERO_PADDING, file_.getZeroPaddingOffset(), file_.getZeroPaddingLength()));
+      level.nodes->push_back(makeSpan(ChunkNode::Kind::ZERO_PADDING, file_.getZeroPaddingOffset(),
+                                      file_.getZeroPaddingLength()));
       ++nodes_;
     }
     if (type.isEmpty()) {
@@ -195,7 +201,8 @@ bool ChunkWalk::endsWithTrailingBytes(const ccxx::String& type, std::vector<Chun
   if (file_.getZeroPaddingLength() > 0) {
     from = file_.getZeroPaddingOffset();
   } else if (!type.isEmpty()) {
-    if (!isPlausibleHeader(type.str(), file_.getCurrentChunkOffset(), file_.getCurrentChunkLength(), file_size_))
+    if (!isPlausibleHeader(type.str(), file_.getCurrentChunkOffset(), file_.getCurrentChunkLength(),
+                           file_size_))
       from = file_.getCurrentChunkOffset();
   } else if (next_top_offset_ < file_size_) {
     // Stray bytes, too few for a header.
@@ -203,8 +210,9 @@ bool ChunkWalk::endsWithTrailingBytes(const ccxx::String& type, std::vector<Chun
   }
   if (from < 0) return false;
   top.push_back(makeSpan(ChunkNode::Kind::TRAILING_BYTES, from, file_size_ - from));
-  warnings_.push_back(plural(file_size_ - from, "byte", "bytes") + " after the end of the RIFF chunk, from offset " +
-                      std::to_string(from) + ", are not chunks");
+  warnings_.push_back(plural(file_size_ - from, "byte", "bytes") +
+                      " after the end of the RIFF chunk, from offset " + std::to_string(from) +
+                      ", are not chunks");
   return true;
 }
 
@@ -232,8 +240,8 @@ ChunkNode ChunkWalk::readNode(const ccxx::String& type, const Level& level) {
   } catch (const ccxx::Exception& e) {
     // The walk goes on: the next header read skips what is left of this chunk.
     node.error = e.what();
-    errors_.push_back("chunk '" + printable(node.type) + "' at offset " + std::to_string(node.offset) + ": " +
-                      e.what());
+    errors_.push_back("chunk '" + printable(node.type) + "' at offset " +
+                      std::to_string(node.offset) + ": " + e.what());
   }
   if (!ccxx::dynamicPointerCast<UnreadChunk>(node.chunk).isNull()) node.chunk = ChunkPtr();
   if (level.info_list) node.text = infoText(node.chunk);
@@ -277,7 +285,8 @@ void WaveFile::save(const ccxx::String& path) const {
     out.writeChunk(riff.chunk);
     for (const ChunkNode& node : riff.children) {
       if (node.kind == ChunkNode::Kind::ZERO_PADDING) {
-        std::vector<ccxx::uint8> zeros(static_cast<size_t>(std::min<int64>(node.length, 64 * 1024)));
+        std::vector<ccxx::uint8> zeros(
+            static_cast<size_t>(std::min<int64>(node.length, 64 * 1024)));
         for (int64 left = node.length; left > 0;) {
           size_t n = static_cast<size_t>(std::min<int64>(left, static_cast<int64>(zeros.size())));
           out.writeRawBytes(zeros.data(), n);
@@ -286,8 +295,9 @@ void WaveFile::save(const ccxx::String& path) const {
       } else if (savedFromObject(node)) {
         out.writeChunk(node.chunk);
       } else {
-        out.writeChunk(ChunkPtr(new CopiedChunk(ccxx::String(node.type), source, node.offset + HEADER,
-                                                static_cast<ccxx::uint32>(node.held))));
+        out.writeChunk(
+            ChunkPtr(new CopiedChunk(ccxx::String(node.type), source, node.offset + HEADER,
+                                     static_cast<ccxx::uint32>(node.held))));
       }
     }
     out.writeChunkFinal();
@@ -297,7 +307,8 @@ void WaveFile::save(const ccxx::String& path) const {
       std::vector<ccxx::uint8> piece(64 * 1024);
       source.seek(riff_end);
       for (int64 left = size - riff_end; left > 0;) {
-        size_t got = source.read(piece.data(), static_cast<size_t>(std::min<int64>(left, static_cast<int64>(piece.size()))));
+        size_t got = source.read(piece.data(), static_cast<size_t>(std::min<int64>(
+                                                   left, static_cast<int64>(piece.size()))));
         if (got == 0) throw ccxx::IOException("the file ended while it was being copied");
         out.writeRawBytes(piece.data(), got);
         left -= static_cast<int64>(got);
@@ -357,7 +368,9 @@ bool WaveFile::hasScot() const { return hasType(ScottChunk::TYPE_ID); }
 bool WaveFile::hasBWFExtension() const { return hasType(BWFExtensionChunk::TYPE_ID); }
 bool WaveFile::hasAV10() const { return hasType(AV10Chunk::TYPE_ID); }
 bool WaveFile::hasWaveform() const { return hasType(WaveformChunk::TYPE_ID); }
-bool WaveFile::hasInfoList() const { return hasType(ListChunk::TYPE_ID, ListChunk::DEFAULT_LIST_TYPE); }
+bool WaveFile::hasInfoList() const {
+  return hasType(ListChunk::TYPE_ID, ListChunk::DEFAULT_LIST_TYPE);
+}
 
 std::string WaveFile::getInfoText(const std::string& id) const {
   std::string text;

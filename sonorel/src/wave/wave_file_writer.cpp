@@ -8,7 +8,8 @@
 
 namespace sonorel {
 
-WaveFileWriter::WaveFileWriter(const ccxx::String& path) : path_(path), file_(new RIFFAudioFile(path)) {
+WaveFileWriter::WaveFileWriter(const ccxx::String& path)
+    : path_(path), file_(new RIFFAudioFile(path)) {
   file_->open(ccxx::IO_WRITE);
   open_ = true;
   file_->writeChunk(ChunkPtr(new RIFFChunk()));

@@ -31,7 +31,9 @@ Bytes bodyOf(const Bytes& payload, ccxx::uint16 declared) {
   if (b.size() % 2) b.push_back(0);
   return b;
 }
-Bytes bodyOf(const Bytes& payload) { return bodyOf(payload, static_cast<ccxx::uint16>(payload.size())); }
+Bytes bodyOf(const Bytes& payload) {
+  return bodyOf(payload, static_cast<ccxx::uint16>(payload.size()));
+}
 
 AV10Chunk populatedAv10() {
   AV10Chunk av10;

@@ -34,8 +34,8 @@ TEST(BroadcastChunkKinds, AreRegisteredWhenTheLibraryIsLoaded) {
 }
 
 TEST(BroadcastChunkKinds, CannotBeTakenOver) {
-  EXPECT_FALSE(ChunkFactory::global().registerKind(
-      String("cart"), &ChunkFactory::makeOf<sonorel::WaveformChunk>));
+  EXPECT_FALSE(ChunkFactory::global().registerKind(String("cart"),
+                                                   &ChunkFactory::makeOf<sonorel::WaveformChunk>));
   EXPECT_TRUE(makesA<sonorel::CartChunk>("cart"));
 }
 

@@ -14,8 +14,8 @@
 #include "sonorel/broadcast/scott_chunk.h"
 #include "sonorel/riff/data_chunk.h"
 #include "sonorel/riff/riff_audio_file.h"
-#include "sonorel/wave/wave_file.h"
 #include "sonorel/riff/riff_chunk.h"
+#include "sonorel/wave/wave_file.h"
 #include "support/temp_folder.h"
 
 using namespace broadcast_test;
@@ -25,11 +25,11 @@ using ccxx::makeShared;
 using sonorel::AV10Chunk;
 using sonorel::BWFExtensionChunk;
 using sonorel::CartChunk;
-using sonorel::ChunkPtr;
 using sonorel::ChunkNode;
+using sonorel::ChunkPtr;
 using sonorel::RIFFAudioFile;
-using sonorel::WaveFile;
 using sonorel::ScottChunk;
+using sonorel::WaveFile;
 
 namespace {
 
@@ -144,7 +144,8 @@ TEST_F(BroadcastChunksInRiffFile, ForeignLayoutsAroundTheRecords) {
   std::string p = path("foreign.wav");
   {
     std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
   }
 
   std::vector<ChunkPtr> chunks = readAll(p);

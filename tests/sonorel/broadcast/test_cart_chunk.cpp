@@ -245,9 +245,15 @@ TEST(CartChunk, StoredTimerRecordsReadBack) {
     ccxx::uint32 value;
   };
   const Case cases[] = {
-      {"empty label with a value is an unused slot", {0, 0, 0, 0, 0xE8, 0x03, 0, 0}, true, "",
+      {"empty label with a value is an unused slot",
+       {0, 0, 0, 0, 0xE8, 0x03, 0, 0},
+       true,
+       "",
        CartChunk::UNUSED_TIMER},
-      {"short label keeps its space padding", {'E', 'O', 'D', ' ', 0x10, 0, 0, 0}, false, "EOD ",
+      {"short label keeps its space padding",
+       {'E', 'O', 'D', ' ', 0x10, 0, 0, 0},
+       false,
+       "EOD ",
        16},
       {"label ends at a zero byte", {'I', 'N', 0, 'X', 1, 0, 0, 0}, false, "IN", 1},
   };

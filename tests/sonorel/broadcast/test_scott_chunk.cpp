@@ -130,17 +130,17 @@ TEST(ScottChunk, DefaultChunkWritesTheLayout) {
   append(expected, field("", 4, ' '));
   append(expected, {0});
   append(expected, bytesOf("00:00"));
-  append(expected, zeros(8));             // start and length seconds and hundredths
+  append(expected, zeros(8));                 // start and length seconds and hundredths
   append(expected, bytesOf("010170010170"));  // air dates of time value 0
   append(expected, {0x80, 0x80, 'A', 0, 0, 'M', 0});
-  append(expected, zeros(4 + 2));         // EOM start and length
-  append(expected, le32(0x08));           // triggers present, nothing else
-  append(expected, zeros(12 + 16));       // hooks, reserved
-  append(expected, field("", 16, ' '));   // reserved text
-  append(expected, zeros(21 + 108));      // air hours (not valid), reserved
+  append(expected, zeros(4 + 2));        // EOM start and length
+  append(expected, le32(0x08));          // triggers present, nothing else
+  append(expected, zeros(12 + 16));      // hooks, reserved
+  append(expected, field("", 16, ' '));  // reserved text
+  append(expected, zeros(21 + 108));     // air hours (not valid), reserved
   append(expected, field("", 34, ' '));
   append(expected, field("", 34, ' '));
-  append(expected, bytesOf("00 "));       // intro, ending type
+  append(expected, bytesOf("00 "));  // intro, ending type
   append(expected, field("", 4, ' '));
   append(expected, {0, 0x80});
   append(expected, bytesOf("010170"));
@@ -432,11 +432,8 @@ TEST(ScottChunk, IntroText) {
     uint32 intro_end;  // with audio start 2000
   };
   const ReadCase read_cases[] = {
-      {"two digits", "07", 9000},
-      {"one digit", "7 ", 9000},
-      {"blank", "  ", 2000},
-      {"negative", "-5", 2000},
-      {"letters", "xx", 2000},
+      {"two digits", "07", 9000}, {"one digit", "7 ", 9000}, {"blank", "  ", 2000},
+      {"negative", "-5", 2000},   {"letters", "xx", 2000},
   };
   for (const ReadCase& c : read_cases) {
     SCOPED_TRACE(c.name);
@@ -766,8 +763,8 @@ TEST(ScottChunk, LongerBodiesAreReadUpToTheRecord) {
 TEST(ScottChunk, ShortBodiesThrowAndChangeNothing) {
   ScottChunk source = populatedScot();
   Bytes body = writeBody(source);
-  for (size_t length : {size_t{0}, size_t{1}, size_t{50}, size_t{100}, size_t{300}, size_t{390},
-                        size_t{423}}) {
+  for (size_t length :
+       {size_t{0}, size_t{1}, size_t{50}, size_t{100}, size_t{300}, size_t{390}, size_t{423}}) {
     SCOPED_TRACE(length);
     Bytes cut(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(length));
     ScottChunk scot(static_cast<unsigned>(length));
@@ -865,11 +862,11 @@ TEST(ScottChunk, DumpOfUnsetValues) {
   std::ostringstream os;
   scot.dump(os, 2);
   std::string text = os.str();
-  for (const char* line : {"    Air Start Date:     01/01/1970 00:00:00\n",
-                           "    Audio Start Time:   00:00:00.000\n",
-                           "    Hook Start Time:    (unset)\n", "    Air Hours Mask:     (unset)\n",
-                           "    Play Level Factor:  0\n", "    Compression:        200\n",
-                           "    Chop Size:          (unset)\n", "    Voice Track:        false\n",
-                           "    Trigger #4:         (unset)\n"})
+  for (const char* line :
+       {"    Air Start Date:     01/01/1970 00:00:00\n", "    Audio Start Time:   00:00:00.000\n",
+        "    Hook Start Time:    (unset)\n", "    Air Hours Mask:     (unset)\n",
+        "    Play Level Factor:  0\n", "    Compression:        200\n",
+        "    Chop Size:          (unset)\n", "    Voice Track:        false\n",
+        "    Trigger #4:         (unset)\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }

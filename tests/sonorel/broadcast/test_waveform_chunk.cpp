@@ -24,8 +24,8 @@ TEST(WaveformChunk, HeaderRoundTripLeavesTheOverviewValuesUnread) {
   original.setLeftMax(-2);
   original.setRightMax(32767);
   Bytes header = writeBody(original);
-  EXPECT_EQ(header, concat({le16(3), {2, 0}, le32(0x00012345), le16(0xFFFE), le16(0x7FFF),
-                            le32(16)}));
+  EXPECT_EQ(header,
+            concat({le16(3), {2, 0}, le32(0x00012345), le16(0xFFFE), le16(0x7FFF), le32(16)}));
 
   Bytes body = concat({header, {9, 9, 9, 9}});
   WaveformChunk back(static_cast<ccxx::uint32>(body.size()));

@@ -55,7 +55,8 @@ class AudioFileTest : public ::testing::Test {
 
   std::string writeBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
     std::ofstream out(path(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return path(name);
   }
 

@@ -86,8 +86,8 @@ const std::vector<ConversionCase> CONVERSIONS = {
     // bits x samples x channels is a 32-bit product that wraps before the division by 8.
     {"samplesToEncodedBytes 32-bit product", CD, Op::SAMPLES_TO_ENCODED_BYTES, 0x10000000u, 0},
     // Results too large for 32 bits saturate.
-    {"samplesToTime saturates", AudioFormat(sonorel::ENCODING_PCM16, 1, 1, 16),
-     Op::SAMPLES_TO_TIME, MAX32, MAX32},
+    {"samplesToTime saturates", AudioFormat(sonorel::ENCODING_PCM16, 1, 1, 16), Op::SAMPLES_TO_TIME,
+     MAX32, MAX32},
     {"timeToSamples saturates", CD, Op::TIME_TO_SAMPLES, MAX32, MAX32},
 
     // Other linear encodings share the PCM rules.

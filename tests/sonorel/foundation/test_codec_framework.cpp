@@ -9,9 +9,9 @@
 #include "ccxx/buffer.h"
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
-#include "support/log_capture.h"
 #include "sonorel/foundation/audio_decoder.h"
 #include "sonorel/foundation/audio_encoder.h"
+#include "support/log_capture.h"
 
 namespace sonorel {
 namespace {

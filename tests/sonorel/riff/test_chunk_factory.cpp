@@ -31,7 +31,9 @@ class ChunkMakingFile : public sonorel::RIFFAudioFile {
 };
 
 // Two makers of the same type told apart by the length they give their chunk.
-ChunkPtr makeFirst(ccxx::uint32) { return ccxx::makeShared<sonorel::OpaqueChunk>(String("kind"), 1); }
+ChunkPtr makeFirst(ccxx::uint32) {
+  return ccxx::makeShared<sonorel::OpaqueChunk>(String("kind"), 1);
+}
 ChunkPtr makeSecond(ccxx::uint32) {
   return ccxx::makeShared<sonorel::OpaqueChunk>(String("kind"), 2);
 }

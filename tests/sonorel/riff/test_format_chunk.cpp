@@ -44,7 +44,8 @@ FormatChunk stereoLayer2() {
   ext->setLayer(MPEG1FormatExtension::LAYER_2);
   ext->setBitRate(128000);
   ext->setMode(MPEG1FormatExtension::MODE_STEREO | MPEG1FormatExtension::MODE_JOINT_STEREO);
-  ext->setModeExtension(MPEG1FormatExtension::MODE_EXT_INTENSITY | MPEG1FormatExtension::MODE_EXT_MS);
+  ext->setModeExtension(MPEG1FormatExtension::MODE_EXT_INTENSITY |
+                        MPEG1FormatExtension::MODE_EXT_MS);
   ext->setEmphasis(MPEG1FormatExtension::EMPHASIS_50_15_MS);
   ext->setIsPrivate(true);
   ext->setIsOriginal(true);
@@ -85,10 +86,15 @@ TEST(FormatChunk, WrittenBodies) {
     FormatChunk chunk = stereoLayer2();
     MPEG1FormatExtension* ext = mpegExtension(chunk);
     ext->setFlags(0x0102);
-    EXPECT_EQ(writeBody(chunk),
-              concat({fixedFields(80, 2, 44100, 16000, 1, 16), le16(22), le16(2), le32(128000),
-                      le16(3), le16(6), le16(2), le16(0x0102),
-                      {0xCB, 0x04, 0xFB, 0x71, 0x1F, 0x01, 0, 0}}));
+    EXPECT_EQ(writeBody(chunk), concat({fixedFields(80, 2, 44100, 16000, 1, 16),
+                                        le16(22),
+                                        le16(2),
+                                        le32(128000),
+                                        le16(3),
+                                        le16(6),
+                                        le16(2),
+                                        le16(0x0102),
+                                        {0xCB, 0x04, 0xFB, 0x71, 0x1F, 0x01, 0, 0}}));
   }
   {
     SCOPED_TRACE("fmt chunk with writeFully");
@@ -117,8 +123,8 @@ TEST(FormatChunk, ReadingBodies) {
       {"odd extension size and its pad byte",
        concat({fixedFields(1, 1, 8000, 16000, 2, 16), le16(3), {0xAA, 0xBB, 0xCC, 0}}), 1, 16,
        ENCODING_PCM16, false},
-      {"one stray byte after the fixed fields", concat({fixedFields(1, 1, 8000, 16000, 2, 16), {7}}),
-       1, 16, ENCODING_PCM16, false},
+      {"one stray byte after the fixed fields",
+       concat({fixedFields(1, 1, 8000, 16000, 2, 16), {7}}), 1, 16, ENCODING_PCM16, false},
       {"extension size 0 and trailing bytes",
        concat({fixedFields(1, 1, 8000, 16000, 2, 16), le16(0), Bytes(6, 0xEE)}), 1, 16,
        ENCODING_PCM16, false},
@@ -131,8 +137,8 @@ TEST(FormatChunk, ReadingBodies) {
        ENCODING_MPEG1_LAYER2, true},
       {"MPEG tag with extension size 0", concat({fixedFields(80, 2, 48000, 24000, 1, 0), le16(0)}),
        80, 16, ENCODING_MPEG1_LAYER2, false},
-      {"apt-X with bits per sample 4", concat({fixedFields(37, 2, 32000, 16000, 1, 4), le16(0)}), 37,
-       16, ENCODING_APTX, false},
+      {"apt-X with bits per sample 4", concat({fixedFields(37, 2, 32000, 16000, 1, 4), le16(0)}),
+       37, 16, ENCODING_APTX, false},
       {"IEEE float is unsupported and keeps its bits",
        concat({fixedFields(3, 2, 48000, 384000, 8, 32), le16(0)}), 3, 32, ENCODING_UNSUPPORTED,
        false},
@@ -221,11 +227,11 @@ TEST(FormatChunk, BadBodiesFailAndLeaveTheChunkAsItWas) {
   };
   const std::vector<BadCase> cases = {
       {"fewer than 16 bytes", Bytes(10, 1), "read beyond the end of the context"},
-      {"MPEG extension cut short", concat({fixedFields(80, 2, 48000, 24000, 1, 0), le16(22),
-                                           Bytes(10, 0)}),
+      {"MPEG extension cut short",
+       concat({fixedFields(80, 2, 48000, 24000, 1, 0), le16(22), Bytes(10, 0)}),
        "fmt chunk extension of 22 bytes does not fit in the 10 bytes left in the chunk"},
-      {"extension size beyond the body", concat({fixedFields(1, 2, 48000, 24000, 1, 0), le16(40),
-                                                 Bytes(4, 0)}),
+      {"extension size beyond the body",
+       concat({fixedFields(1, 2, 48000, 24000, 1, 0), le16(40), Bytes(4, 0)}),
        "fmt chunk extension of 40 bytes does not fit in the 4 bytes left in the chunk"},
   };
   for (const BadCase& c : cases) {
@@ -248,9 +254,10 @@ TEST(FormatChunk, TagsAndEncodings) {
     Encoding encoding;
   };
   const std::vector<TagCase> to_encoding = {
-      {0, ENCODING_UNKNOWN},        {1, ENCODING_PCM16},          {37, ENCODING_APTX},
-      {80, ENCODING_MPEG1_LAYER2},  {85, ENCODING_MPEG1_LAYER3},  {3, ENCODING_UNSUPPORTED},
-      {6, ENCODING_UNSUPPORTED},    {0xFFFE, ENCODING_UNSUPPORTED},
+      {0, ENCODING_UNKNOWN},       {1, ENCODING_PCM16},
+      {37, ENCODING_APTX},         {80, ENCODING_MPEG1_LAYER2},
+      {85, ENCODING_MPEG1_LAYER3}, {3, ENCODING_UNSUPPORTED},
+      {6, ENCODING_UNSUPPORTED},   {0xFFFE, ENCODING_UNSUPPORTED},
   };
   for (const TagCase& c : to_encoding) {
     SCOPED_TRACE(c.tag);
@@ -259,9 +266,9 @@ TEST(FormatChunk, TagsAndEncodings) {
     EXPECT_EQ(chunk.getEncoding(), c.encoding);
   }
   const std::vector<TagCase> to_tag = {
-      {1, ENCODING_PCM16},         {80, ENCODING_MPEG1_LAYER2}, {85, ENCODING_MPEG1_LAYER3},
-      {37, ENCODING_APTX},         {0, ENCODING_MPEG1_LAYER1},  {0, ENCODING_UNKNOWN},
-      {0, ENCODING_UNSUPPORTED},   {0, ENCODING_LINEAR3},
+      {1, ENCODING_PCM16},       {80, ENCODING_MPEG1_LAYER2}, {85, ENCODING_MPEG1_LAYER3},
+      {37, ENCODING_APTX},       {0, ENCODING_MPEG1_LAYER1},  {0, ENCODING_UNKNOWN},
+      {0, ENCODING_UNSUPPORTED}, {0, ENCODING_LINEAR3},
   };
   for (const TagCase& c : to_tag) {
     SCOPED_TRACE(static_cast<int>(c.encoding));
@@ -431,10 +438,14 @@ TEST(FormatChunk, DumpWithLayer3ExtensionAndTagNames) {
     const char* first_line;
   };
   const std::vector<NameCase> names = {
-      {0, "Format Tag:         0x0 (Unknown)\n"},   {1, "Format Tag:         0x1 (PCM)\n"},
-      {3, "Format Tag:         0x3 (IEEE Float)\n"}, {6, "Format Tag:         0x6 (A-law)\n"},
-      {7, "Format Tag:         0x7 (U-law)\n"},      {37, "Format Tag:         0x25 (APTX)\n"},
-      {48, "Format Tag:         0x30 (Dolby AC2)\n"}, {0xFFFE, "Format Tag:         0xfffe (Extensible)\n"},
+      {0, "Format Tag:         0x0 (Unknown)\n"},
+      {1, "Format Tag:         0x1 (PCM)\n"},
+      {3, "Format Tag:         0x3 (IEEE Float)\n"},
+      {6, "Format Tag:         0x6 (A-law)\n"},
+      {7, "Format Tag:         0x7 (U-law)\n"},
+      {37, "Format Tag:         0x25 (APTX)\n"},
+      {48, "Format Tag:         0x30 (Dolby AC2)\n"},
+      {0xFFFE, "Format Tag:         0xfffe (Extensible)\n"},
   };
   for (const NameCase& c : names) {
     SCOPED_TRACE(c.tag);

@@ -53,8 +53,8 @@ std::string dumpOf(const Chunk& chunk, unsigned indent) {
 struct LayoutCase {
   const char* name;
   std::function<std::unique_ptr<Chunk>()> make;
-  Bytes expected;          // header and body as writeFully emits them
-  ccxx::uint32 length;     // the chunk's length afterwards
+  Bytes expected;       // header and body as writeFully emits them
+  ccxx::uint32 length;  // the chunk's length afterwards
 };
 
 }  // namespace
@@ -99,8 +99,7 @@ TEST(GenericChunks, WriteFullyLayouts) {
       {"opaque chunk without data writes zero bytes for its length",
        [] { return std::make_unique<OpaqueChunk>("junk", 3); },
        concat({bytesOf("junk"), le32(3), {0, 0, 0}}), 3},
-      {"wfm header",
-       [] { return std::make_unique<WaveformChunk>(); },
+      {"wfm header", [] { return std::make_unique<WaveformChunk>(); },
        concat({bytesOf("wfm "), le32(16), {1, 0, 0, 0}, le32(0), le16(0), le16(0), le32(16)}), 16},
   };
   for (const LayoutCase& c : cases) {

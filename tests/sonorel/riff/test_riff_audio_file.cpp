@@ -64,7 +64,8 @@ class RIFFAudioFileTest : public ::testing::Test {
 
   std::string file(const std::string& name, const Bytes& bytes) {
     std::ofstream out(path(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return path(name);
   }
 
@@ -102,15 +103,25 @@ TEST_F(RIFFAudioFileTest, WalksLevelsAndPadBytes) {
   };
   const Bytes data = chunk("data", samples({1, 2}));
   const Case cases[] = {
-      {"odd chunk followed by another", riff(cat({fmtPCM(), chunk("junk", str("abcde")), data})),
+      {"odd chunk followed by another",
+       riff(cat({fmtPCM(), chunk("junk", str("abcde")), data})),
        {{"RIFF", 0}, {"fmt ", 1}, {"junk", 1}, {"data", 1}}},
-      {"LIST inside RIFF", riff(cat({fmtPCM(), chunk("LIST", cat({str("INFO"), chunk("INAM", str("Hit\0")), chunk("ICMT", str("x"))})), data})),
+      {"LIST inside RIFF",
+       riff(cat(
+           {fmtPCM(),
+            chunk("LIST", cat({str("INFO"), chunk("INAM", str("Hit\0")), chunk("ICMT", str("x"))})),
+            data})),
        {{"RIFF", 0}, {"fmt ", 1}, {"LIST", 1}, {"INAM", 2}, {"ICMT", 2}, {"data", 1}}},
-      {"LIST nested in a LIST", riff(cat({chunk("LIST", cat({str("adtl"), chunk("LIST", cat({str("INFO"), chunk("INAM", str("ab"))}))})), data})),
+      {"LIST nested in a LIST",
+       riff(cat({chunk("LIST", cat({str("adtl"),
+                                    chunk("LIST", cat({str("INFO"), chunk("INAM", str("ab"))}))})),
+                 data})),
        {{"RIFF", 0}, {"LIST", 1}, {"LIST", 2}, {"INAM", 3}, {"data", 1}}},
-      {"zero-length chunks", riff(cat({chunk("junk", {}), fmtPCM(), chunk("LIST", {}), chunk("data", {})})),
+      {"zero-length chunks",
+       riff(cat({chunk("junk", {}), fmtPCM(), chunk("LIST", {}), chunk("data", {})})),
        {{"RIFF", 0}, {"junk", 1}, {"fmt ", 1}, {"LIST", 1}, {"data", 1}}},
-      {"chunk after the RIFF container", cat({riff(cat({fmtPCM(), data})), chunk("tail", str("zz"))}),
+      {"chunk after the RIFF container",
+       cat({riff(cat({fmtPCM(), data})), chunk("tail", str("zz"))}),
        {{"RIFF", 0}, {"fmt ", 1}, {"data", 1}, {"tail", 0}}},
   };
   for (const Case& c : cases) {
@@ -123,8 +134,9 @@ TEST_F(RIFFAudioFileTest, WalksLevelsAndPadBytes) {
 }
 
 TEST_F(RIFFAudioFileTest, ContainerLevelEndsWithEmptyTypeAtDepthTwo) {
-  RIFFAudioFile f{ccxx::String(file("list.wav",
-      riff(cat({chunk("LIST", cat({str("INFO"), chunk("INAM", str("ab"))})), fmtPCM()}))))};
+  RIFFAudioFile f{ccxx::String(
+      file("list.wav",
+           riff(cat({chunk("LIST", cat({str("INFO"), chunk("INAM", str("ab"))})), fmtPCM()}))))};
   f.open(ccxx::IO_READ);
   EXPECT_EQ(f.readChunkHeader(), "RIFF");
   EXPECT_TRUE(f.readChunk()->isContainer());
@@ -158,7 +170,8 @@ class NegativeRemainingFile : public RIFFAudioFile {
 
 TEST_F(RIFFAudioFileTest, NegativeRemainingStopsTheWalk) {
   LogCapture log;
-  NegativeRemainingFile f{ccxx::String(file("neg.wav", riff(cat({fmtPCM(), chunk("data", samples({1}))}))))};
+  NegativeRemainingFile f{
+      ccxx::String(file("neg.wav", riff(cat({fmtPCM(), chunk("data", samples({1}))}))))};
   f.open(ccxx::IO_READ);
   EXPECT_EQ(f.readChunkHeader(), "RIFF");
   f.readChunk();
@@ -184,8 +197,9 @@ TEST_F(RIFFAudioFileTest, UnknownTypeIsAnOpaqueChunkHoldingItsBytes) {
 
 TEST_F(RIFFAudioFileTest, OddChunkAtEndWithoutPadByteIsStillRead) {
   LogCapture log;
-  RIFFAudioFile f{ccxx::String(file("legacy.wav",
-      cat({riff(cat({fmtPCM(), chunk("data", samples({5}))})), chunk("junk", str("abcde"), false)})))};
+  RIFFAudioFile f{
+      ccxx::String(file("legacy.wav", cat({riff(cat({fmtPCM(), chunk("data", samples({5}))})),
+                                           chunk("junk", str("abcde"), false)})))};
   f.open(ccxx::IO_READ);
   std::vector<ChunkPtr> chunks;
   std::vector<Step> steps = walk(f, &chunks);
@@ -196,8 +210,9 @@ TEST_F(RIFFAudioFileTest, OddChunkAtEndWithoutPadByteIsStillRead) {
 
 TEST_F(RIFFAudioFileTest, ResidualBytesOfAFormatChunkAreSkipped) {
   LogCapture log;
-  RIFFAudioFile f{ccxx::String(file("fmt.wav",
-      riff(cat({fmtPCM(1, cat({le16(4), str("abcd"), str("more")})), chunk("data", samples({9, 8}))}))))};
+  RIFFAudioFile f{
+      ccxx::String(file("fmt.wav", riff(cat({fmtPCM(1, cat({le16(4), str("abcd"), str("more")})),
+                                             chunk("data", samples({9, 8}))}))))};
   f.open(ccxx::IO_READ);
   EXPECT_EQ(f.readAudioDataInitial().getChannels(), 1);
   ccxx::int16 v[4];
@@ -207,9 +222,9 @@ TEST_F(RIFFAudioFileTest, ResidualBytesOfAFormatChunkAreSkipped) {
 }
 
 TEST_F(RIFFAudioFileTest, AudioIsFoundAndBoundedByTheDataChunk) {
-  RIFFAudioFile f{ccxx::String(file("a.wav",
-      riff(cat({fmtPCM(2), chunk("junk", str("abc")), chunk("data", samples({1, -1, 2, -2, 3})),
-                chunk("afte", str("zzzz"))}))))};
+  RIFFAudioFile f{ccxx::String(file("a.wav", riff(cat({fmtPCM(2), chunk("junk", str("abc")),
+                                                       chunk("data", samples({1, -1, 2, -2, 3})),
+                                                       chunk("afte", str("zzzz"))}))))};
   f.open(ccxx::IO_READ);
   const AudioFormat& format = f.readAudioDataInitial();
   EXPECT_EQ(format.getEncoding(), ENCODING_PCM16);
@@ -234,7 +249,8 @@ TEST_F(RIFFAudioFileTest, MissingOrEmptyAudio) {
       EXPECT_STREQ(e.what(), "no audio data found");
     }
   }
-  RIFFAudioFile f{ccxx::String(file("empty.wav", riff(cat({fmtPCM(), chunk("data", {}), chunk("afte", str("zzzz"))}))))};
+  RIFFAudioFile f{ccxx::String(
+      file("empty.wav", riff(cat({fmtPCM(), chunk("data", {}), chunk("afte", str("zzzz"))}))))};
   f.open(ccxx::IO_READ);
   f.readAudioDataInitial();
   ccxx::int16 v[4];
@@ -279,8 +295,8 @@ TEST_F(RIFFAudioFileTest, WritesLengthsAndPadBytes) {
   }
   Bytes fmt_body(18, 0);
   fmt_body[0] = 1;
-  Bytes expected = cat({str("RIFF"), le32(4 + 26 + 8 + 3 + 1), str("WAVE"), str("fmt "), le32(18), fmt_body,
-                        str("data"), le32(3), Bytes{1, 2, 3, 0}});
+  Bytes expected = cat({str("RIFF"), le32(4 + 26 + 8 + 3 + 1), str("WAVE"), str("fmt "), le32(18),
+                        fmt_body, str("data"), le32(3), Bytes{1, 2, 3, 0}});
   EXPECT_EQ(contents(p), expected);
 }
 
@@ -314,14 +330,15 @@ TEST_F(RIFFAudioFileTest, RoundTripsMetadataAndSamples) {
   }
   Bytes bytes = contents(p);
   ASSERT_GE(bytes.size(), 8u);
-  EXPECT_EQ(le32(static_cast<ccxx::uint32>(bytes.size() - 8)), Bytes(bytes.begin() + 4, bytes.begin() + 8));
+  EXPECT_EQ(le32(static_cast<ccxx::uint32>(bytes.size() - 8)),
+            Bytes(bytes.begin() + 4, bytes.begin() + 8));
 
   RIFFAudioFile f{ccxx::String(p)};
   f.open(ccxx::IO_READ);
   std::vector<ChunkPtr> chunks;
   std::vector<Step> steps = walk(f, &chunks);
-  const std::vector<Step> expected = {{"RIFF", 0}, {"cart", 1}, {"bext", 1}, {"LIST", 1}, {"INAM", 2},
-                                      {"fmt ", 1}, {"data", 1}, {"afte", 1}};
+  const std::vector<Step> expected = {{"RIFF", 0}, {"cart", 1}, {"bext", 1}, {"LIST", 1},
+                                      {"INAM", 2}, {"fmt ", 1}, {"data", 1}, {"afte", 1}};
   ASSERT_EQ(steps, expected);
   EXPECT_EQ(static_cast<CartChunk&>(*chunks[1]).getTitle(), "Morning News");
   EXPECT_EQ(static_cast<CartChunk&>(*chunks[1]).getCut(), "00042");
@@ -329,7 +346,8 @@ TEST_F(RIFFAudioFileTest, RoundTripsMetadataAndSamples) {
   // Odd chunks keep their real length; the pad byte follows them.
   EXPECT_EQ(static_cast<OpaqueChunk&>(*chunks[4]).getData(), ccxx::Blob("Odd", 3));
   EXPECT_EQ(static_cast<OpaqueChunk&>(*chunks[7]).getData(), ccxx::Blob("tail!", 5));
-  EXPECT_EQ(Bytes(bytes.end() - 14, bytes.end()), cat({str("afte"), le32(5), str("tail!"), Bytes{0}}));
+  EXPECT_EQ(Bytes(bytes.end() - 14, bytes.end()),
+            cat({str("afte"), le32(5), str("tail!"), Bytes{0}}));
   const FormatChunk& fmt = static_cast<FormatChunk&>(*chunks[5]);
   EXPECT_EQ(fmt.getBlockAlign(), 2);
   EXPECT_EQ(fmt.getAvgBytesPerSec(), 88200u);
@@ -385,7 +403,8 @@ struct HeaderRead {
   }
 };
 std::ostream& operator<<(std::ostream& os, const HeaderRead& r) {
-  return os << "'" << r.type << "'@" << r.depth << " zeros " << r.padding_offset << "+" << r.padding_length;
+  return os << "'" << r.type << "'@" << r.depth << " zeros " << r.padding_offset << "+"
+            << r.padding_length;
 }
 
 // Every header read of a full walk, the empty ones at the end of each level included.
@@ -393,7 +412,8 @@ std::vector<HeaderRead> headerReads(RIFFAudioFile& f) {
   std::vector<HeaderRead> reads;
   for (int guard = 0; guard < 1000; ++guard) {
     ccxx::String type = f.readChunkHeader();
-    reads.push_back({type.str(), f.getChunkDepth(), f.getZeroPaddingOffset(), f.getZeroPaddingLength()});
+    reads.push_back(
+        {type.str(), f.getChunkDepth(), f.getZeroPaddingOffset(), f.getZeroPaddingLength()});
     if (type.isEmpty()) {
       if (f.getChunkDepth() == 0) break;
       f.readChunkFinal();
@@ -414,27 +434,60 @@ TEST_F(RIFFAudioFileTest, ZeroRunsAreSkippedInOneStep) {
   const Bytes data = chunk("data", samples({1, 2}));
   const std::string zero_type("\0\0\0\0", 4);
   const Case cases[] = {
-      {"run between chunks", riff(cat({fmt, zeros(1000), data})),
-       {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {"data", 1, 36, 1000}, {"", 1, -1, 0}, {"", 0, -1, 0}}},
-      {"odd run: the next header at an odd offset; the RIFF pad byte is no run", riff(cat({fmt, zeros(9), chunk("junk", str("ab")), data})),
-       {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {"junk", 1, 36, 9}, {"data", 1, -1, 0}, {"", 1, -1, 0},
+      {"run between chunks",
+       riff(cat({fmt, zeros(1000), data})),
+       {{"RIFF", 0, -1, 0},
+        {"fmt ", 1, -1, 0},
+        {"data", 1, 36, 1000},
+        {"", 1, -1, 0},
         {"", 0, -1, 0}}},
-      {"run up to the end of the level", riff(cat({fmt, zeros(100)})),
+      {"odd run: the next header at an odd offset; the RIFF pad byte is no run",
+       riff(cat({fmt, zeros(9), chunk("junk", str("ab")), data})),
+       {{"RIFF", 0, -1, 0},
+        {"fmt ", 1, -1, 0},
+        {"junk", 1, 36, 9},
+        {"data", 1, -1, 0},
+        {"", 1, -1, 0},
+        {"", 0, -1, 0}}},
+      {"run up to the end of the level",
+       riff(cat({fmt, zeros(100)})),
        {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {"", 1, 36, 100}, {"", 0, -1, 0}}},
-      {"fewer zero bytes than a header at the end of the level", riff(cat({fmt, zeros(6)})),
+      {"fewer zero bytes than a header at the end of the level",
+       riff(cat({fmt, zeros(6)})),
        {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {"", 1, 36, 6}, {"", 0, -1, 0}}},
-      {"run longer than a scan piece", riff(cat({fmt, zeros(200001), chunk("junk", str("ab")), data})),
-       {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {"junk", 1, 36, 200001}, {"data", 1, -1, 0}, {"", 1, -1, 0},
+      {"run longer than a scan piece",
+       riff(cat({fmt, zeros(200001), chunk("junk", str("ab")), data})),
+       {{"RIFF", 0, -1, 0},
+        {"fmt ", 1, -1, 0},
+        {"junk", 1, 36, 200001},
+        {"data", 1, -1, 0},
+        {"", 1, -1, 0},
         {"", 0, -1, 0}}},
-      {"zero type with a length is a chunk", riff(cat({fmt, str(zero_type), le32(2), str("ab"), data})),
-       {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {zero_type, 1, -1, 0}, {"data", 1, -1, 0}, {"", 1, -1, 0},
+      {"zero type with a length is a chunk",
+       riff(cat({fmt, str(zero_type), le32(2), str("ab"), data})),
+       {{"RIFF", 0, -1, 0},
+        {"fmt ", 1, -1, 0},
+        {zero_type, 1, -1, 0},
+        {"data", 1, -1, 0},
+        {"", 1, -1, 0},
         {"", 0, -1, 0}}},
-      {"zero bytes after the RIFF chunk", cat({riff(cat({fmt, data})), zeros(64)}),
-       {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {"data", 1, -1, 0}, {"", 1, -1, 0}, {"", 0, 48, 64}}},
-      {"run inside a LIST", riff(chunk("LIST", cat({str("INFO"), chunk("INAM", str("ab")), zeros(10)}))),
-       {{"RIFF", 0, -1, 0}, {"LIST", 1, -1, 0}, {"INAM", 2, -1, 0}, {"", 2, 34, 10}, {"", 1, -1, 0},
+      {"zero bytes after the RIFF chunk",
+       cat({riff(cat({fmt, data})), zeros(64)}),
+       {{"RIFF", 0, -1, 0},
+        {"fmt ", 1, -1, 0},
+        {"data", 1, -1, 0},
+        {"", 1, -1, 0},
+        {"", 0, 48, 64}}},
+      {"run inside a LIST",
+       riff(chunk("LIST", cat({str("INFO"), chunk("INAM", str("ab")), zeros(10)}))),
+       {{"RIFF", 0, -1, 0},
+        {"LIST", 1, -1, 0},
+        {"INAM", 2, -1, 0},
+        {"", 2, 34, 10},
+        {"", 1, -1, 0},
         {"", 0, -1, 0}}},
-      {"run before stray bytes too short for a header", riff(cat({fmt, zeros(16), str("ab")})),
+      {"run before stray bytes too short for a header",
+       riff(cat({fmt, zeros(16), str("ab")})),
        {{"RIFF", 0, -1, 0}, {"fmt ", 1, -1, 0}, {"", 1, 36, 16}, {"", 0, -1, 0}}},
   };
   for (const Case& c : cases) {
@@ -446,8 +499,9 @@ TEST_F(RIFFAudioFileTest, ZeroRunsAreSkippedInOneStep) {
 }
 
 TEST_F(RIFFAudioFileTest, ZeroRunIsForgottenByTheNextHeaderAndByRewind) {
-  RIFFAudioFile f{ccxx::String(file("z.wav", riff(cat({fmtPCM(), zeros(20), chunk("data", samples({7})),
-                                                        chunk("junk", str("ab"))}))))};
+  RIFFAudioFile f{ccxx::String(file(
+      "z.wav",
+      riff(cat({fmtPCM(), zeros(20), chunk("data", samples({7})), chunk("junk", str("ab"))}))))};
   f.open(ccxx::IO_READ);
   EXPECT_EQ(f.getZeroPaddingOffset(), -1);
   EXPECT_EQ(f.readChunkHeader(), "RIFF");
@@ -493,8 +547,8 @@ TEST_F(RIFFAudioFileTest, NestingDeeperThanTheLimitIsRefusedAndSkipped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes inner = cat({nestedLists(1, chunk("INAM", str("ab"))), chunk("junk", str("xy"))});
-    RIFFAudioFile f{ccxx::String(file("deep.wav", riff(cat({nestedLists(c.outer_lists, inner),
-                                                               chunk("data", samples({1}))}))))};
+    RIFFAudioFile f{ccxx::String(file(
+        "deep.wav", riff(cat({nestedLists(c.outer_lists, inner), chunk("data", samples({1}))}))))};
     f.open(ccxx::IO_READ);
     std::vector<Step> steps;
     std::vector<std::string> errors;
@@ -527,8 +581,8 @@ TEST_F(RIFFAudioFileTest, NestingDeeperThanTheLimitIsRefusedAndSkipped) {
 
 // Ten thousand nested LIST chunks: the walk stays within the limit and ends.
 TEST_F(RIFFAudioFileTest, TenThousandNestedListsEndTheirBranchOnce) {
-  RIFFAudioFile f{ccxx::String(file("deeper.wav", riff(cat({fmtPCM(), nestedLists(10000, {}),
-                                                            chunk("data", samples({3}))}))))};
+  RIFFAudioFile f{ccxx::String(file(
+      "deeper.wav", riff(cat({fmtPCM(), nestedLists(10000, {}), chunk("data", samples({3}))}))))};
   f.open(ccxx::IO_READ);
   unsigned deepest = 0;
   int refused = 0;

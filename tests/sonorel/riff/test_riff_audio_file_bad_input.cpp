@@ -74,7 +74,8 @@ TEST_P(RIFFBadInputTest, WalkAndAudioAreAsDescribed) {
     f.readAudioDataInitial();
     std::vector<ccxx::int16> buf(64);
     long total = 0;
-    for (size_t n; (n = f.readAudioData(buf.data(), buf.size())) != 0;) total += static_cast<long>(n);
+    for (size_t n; (n = f.readAudioData(buf.data(), buf.size())) != 0;)
+      total += static_cast<long>(n);
     EXPECT_EQ(total, c.samples);
   } catch (const ccxx::IOException& e) {
     EXPECT_EQ(c.samples, -1) << e.what();

@@ -2,8 +2,8 @@
 // open for reading, odd lengths, and the fmt and fact chunks of compressed audio.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -12,8 +12,8 @@
 #include "sonorel/broadcast/av10_chunk.h"
 #include "sonorel/riff/data_chunk.h"
 #include "sonorel/riff/fact_chunk.h"
-#include "sonorel/riff/list_chunk.h"
 #include "sonorel/riff/format_chunk.h"
+#include "sonorel/riff/list_chunk.h"
 #include "sonorel/riff/mpeg1_format_extension.h"
 #include "sonorel/riff/mpeg1_layer3_format_extension.h"
 #include "sonorel/riff/opaque_chunk.h"
@@ -111,7 +111,8 @@ TEST_F(RIFFWriterSafetyTest, WritingToAFileOpenForReadingThrowsAndChangesNothing
         {"writeChunkDataFinal", [&] { f.writeChunkDataFinal(); }},
         {"writeChunkFinal", [&] { f.writeChunkFinal(); }},
         {"writeRawBytes", [&] { f.writeRawBytes(&byte, 1); }},
-        {"writeAudioDataInitial", [&] { f.writeAudioDataInitial(AudioFormat(ENCODING_PCM16, 1, 8000, 16, 0)); }},
+        {"writeAudioDataInitial",
+         [&] { f.writeAudioDataInitial(AudioFormat(ENCODING_PCM16, 1, 8000, 16, 0)); }},
         {"writeAudioData", [&] { f.writeAudioData(&value, 1); }},
         {"writeAudioDataFinal", [&] { f.writeAudioDataFinal(); }},
     };
@@ -133,9 +134,11 @@ TEST_F(RIFFWriterSafetyTest, TheOddDataChunksPadByteIsNeverAudio) {
   {
     // Three bytes of 16-bit audio: one sample and a stray byte, then a pad byte of 0x7F.
     std::ofstream out(p, std::ios::binary);
-    const unsigned char bytes[] = {'R', 'I', 'F', 'F', 48, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                                   1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a',
-                                   3, 0, 0, 0, 0x34, 0x12, 0x56, 0x7F, 'n', 'e', 'x', 't', 0, 0, 0, 0};
+    const unsigned char bytes[] = {'R',  'I',  'F', 'F', 48,   0,    0, 0, 'W',  'A',  'V',  'E',
+                                   'f',  'm',  't', ' ', 16,   0,    0, 0, 1,    0,    1,    0,
+                                   0x40, 0x1F, 0,   0,   0x80, 0x3E, 0, 0, 2,    0,    16,   0,
+                                   'd',  'a',  't', 'a', 3,    0,    0, 0, 0x34, 0x12, 0x56, 0x7F,
+                                   'n',  'e',  'x', 't', 0,    0,    0, 0};
     out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
   }
   RIFFAudioFile f{ccxx::String(p)};
@@ -214,7 +217,8 @@ TEST_F(RIFFWriterSafetyTest, CompressedAudioIsDescribedForPeers) {
 namespace {
 
 ccxx::uint32 le32At(const Bytes& b, size_t at) {
-  return static_cast<ccxx::uint32>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<ccxx::uint32>(b[at + 3]) << 24);
+  return static_cast<ccxx::uint32>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                   static_cast<ccxx::uint32>(b[at + 3]) << 24);
 }
 
 // A file left open in the middle of writing is completed when it is closed or destroyed: the same

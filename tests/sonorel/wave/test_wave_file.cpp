@@ -31,7 +31,8 @@ Bytes contents(const std::string& path) {
 
 void writeBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 using test_support::append;
@@ -48,9 +49,9 @@ ChunkPtr opaque(const char* type, const std::string& data) {
 std::vector<std::string> types(const std::vector<ChunkNode>& nodes) {
   std::vector<std::string> out;
   for (const ChunkNode& n : nodes)
-    out.push_back(n.kind == ChunkNode::Kind::CHUNK ? n.type
+    out.push_back(n.kind == ChunkNode::Kind::CHUNK          ? n.type
                   : n.kind == ChunkNode::Kind::ZERO_PADDING ? "(zeros)"
-                                                           : "(trailing)");
+                                                            : "(trailing)");
   return out;
 }
 
@@ -81,7 +82,8 @@ TEST(WaveFile, OneWalkGivesTheTreeTheTypedChunksAndTheAudio) {
   EXPECT_TRUE(wave.isOk());
   ASSERT_EQ(types(wave.getChunks()), std::vector<std::string>{"RIFF"});
   const ChunkNode& riff = wave.getChunks()[0];
-  EXPECT_EQ(types(riff.children), (std::vector<std::string>{"cart", "LIST", "fmt ", "data", "bext"}));
+  EXPECT_EQ(types(riff.children),
+            (std::vector<std::string>{"cart", "LIST", "fmt ", "data", "bext"}));
   EXPECT_EQ(types(riff.children[1].children), std::vector<std::string>{"INAM"});
   EXPECT_EQ(riff.children[1].children[0].length, 7);
   ASSERT_FALSE(wave.find<CartChunk>().isNull());
@@ -110,7 +112,8 @@ TEST(WaveFile, AWalkStaysBoundedWhateverTheFileClaims) {
     nested = chunk("LIST", body);
   }
   Bytes body = {'W', 'A', 'V', 'E'};
-  for (const Bytes& piece : {fmt, chunk("long", Bytes(3000, 'L')), Bytes(64, 0), nested, chunk("data", Bytes(8, 1))})
+  for (const Bytes& piece :
+       {fmt, chunk("long", Bytes(3000, 'L')), Bytes(64, 0), nested, chunk("data", Bytes(8, 1))})
     body.insert(body.end(), piece.begin(), piece.end());
   Bytes file = {'R', 'I', 'F', 'F'};
   append(file, le32(static_cast<ccxx::uint32>(body.size())));
@@ -125,14 +128,16 @@ TEST(WaveFile, AWalkStaysBoundedWhateverTheFileClaims) {
   ASSERT_EQ(types(wave.getChunks()), (std::vector<std::string>{"RIFF", "(trailing)"}));
   EXPECT_EQ(wave.getChunks()[1].length, 9);
   const ChunkNode& riff = wave.getChunks()[0];
-  EXPECT_EQ(types(riff.children), (std::vector<std::string>{"fmt ", "long", "(zeros)", "LIST", "data"}));
+  EXPECT_EQ(types(riff.children),
+            (std::vector<std::string>{"fmt ", "long", "(zeros)", "LIST", "data"}));
   // A long chunk without a class is listed with what the file holds, not read.
   EXPECT_TRUE(riff.children[1].chunk.isNull());
   EXPECT_EQ(riff.children[1].held, 3000);
   EXPECT_EQ(riff.children[2].length, 64);
   // Nesting ends at the reader's limit with an error, and the walk goes on after it.
   ASSERT_EQ(wave.getErrors().size(), 1u);
-  EXPECT_NE(wave.getErrors()[0].find("nested deeper than"), std::string::npos) << wave.getErrors()[0];
+  EXPECT_NE(wave.getErrors()[0].find("nested deeper than"), std::string::npos)
+      << wave.getErrors()[0];
   EXPECT_EQ(wave.getWarnings().size(), 1u);
   EXPECT_TRUE(wave.hasAudio());
   EXPECT_EQ(wave.getDataLength(), 8);
@@ -163,7 +168,8 @@ TEST(WaveFileWriter, CompressedAudioGetsItsFactChunkAndLaterChunksFollowIt) {
   }
   WaveFile wave = WaveFile::read(ccxx::String(p));
   EXPECT_TRUE(wave.isOk());
-  EXPECT_EQ(types(wave.getChunks()[0].children), (std::vector<std::string>{"fmt ", "fact", "data", "afte"}));
+  EXPECT_EQ(types(wave.getChunks()[0].children),
+            (std::vector<std::string>{"fmt ", "fact", "data", "afte"}));
   ASSERT_FALSE(wave.find<FactChunk>().isNull());
   EXPECT_EQ(wave.find<FactChunk>()->getSampleCount(), 48000u);
   EXPECT_THROW(WaveFileWriter(ccxx::String(dir.file("missing/x.wav"))), ccxx::IOException);

@@ -160,8 +160,7 @@ class SONOREL_API ScottChunk : public AutomationMetadataChunk {
   ccxx::uint16 readEOM(ccxx::DataReader& reader);
   // 90-137: extended attributes, hook times, reserved bytes.
   void writeHooks(ccxx::DataWriter& writer) const;
-  ccxx::uint32 readHooks(ccxx::DataReader& reader, ccxx::uint8 attributes,
-                         ccxx::uint16 eom_length);
+  ccxx::uint32 readHooks(ccxx::DataReader& reader, ccxx::uint8 attributes, ccxx::uint16 eom_length);
   // 138-158: valid air hours.
   void writeAirHours(ccxx::DataWriter& writer) const;
   void readAirHours(ccxx::DataReader& reader, ccxx::uint32 extended);

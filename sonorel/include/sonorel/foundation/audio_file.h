@@ -16,7 +16,6 @@
 
 namespace sonorel {
 
-
 // Base of every audio file kind. Owns the file, a typed reader and writer on it and the stream's
 // format, and moves audio as 16-bit PCM whatever the encoding on disk: raw bytes for PCM16, the
 // codecs for compressed encodings. A subclass only finds the audio data when reading
@@ -79,9 +78,9 @@ class SONOREL_API AudioFile {
   // reports completion and the byte count; dest or src stays the caller's and must stay valid
   // until the task has completed.
   void readRawAudioData(ccxx::uint8* dest, size_t size, ccxx::int64 offset,
-                          ccxx::AsyncIOTask& task);
+                        ccxx::AsyncIOTask& task);
   void writeRawAudioData(const ccxx::uint8* src, size_t size, ccxx::int64 offset,
-                           ccxx::AsyncIOTask& task);
+                         ccxx::AsyncIOTask& task);
 
  protected:
   // Takes ownership of file, which is deleted with this object.

@@ -32,10 +32,7 @@ enum AudioLocation : ccxx::int32 {
 };
 
 // Listening mode of a stream; declared for applications, interpreted nowhere in the library.
-enum AuralMode : ccxx::int32 {
-  AURAL_MODE_DEFAULT = 0,
-  AURAL_MODE_LAST = 7
-};
+enum AuralMode : ccxx::int32 { AURAL_MODE_DEFAULT = 0, AURAL_MODE_LAST = 7 };
 
 }  // namespace sonorel
 

@@ -79,7 +79,9 @@ class SONOREL_API RIFFAudioFile : public AudioFile {
   void writeChunkFinal();
   // Chunks that writeAudioDataFinal() places after the audio data, before it closes the file's
   // container, so that chunks that followed the audio in a source file keep their place.
-  void setChunksAfterAudioData(const std::vector<ChunkPtr>& chunks) { chunks_after_audio_ = chunks; }
+  void setChunksAfterAudioData(const std::vector<ChunkPtr>& chunks) {
+    chunks_after_audio_ = chunks;
+  }
   // Writes bytes as they are at the current place of the current level, outside any chunk: the
   // zero padding between chunks or the bytes after the RIFF chunk that some files carry, for
   // copies that keep them.

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "sonorel/export.h"
-
 #include "ccxx/file.h"
+#include "sonorel/export.h"
 #include "sonorel/riff/chunk.h"
 
 namespace sonorel {

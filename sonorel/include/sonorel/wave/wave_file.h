@@ -1,13 +1,12 @@
 #pragma once
 
-#include "sonorel/export.h"
-
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ccxx/shared_ptr.h"
 #include "ccxx/string.h"
+#include "sonorel/export.h"
 #include "sonorel/foundation/audio_format.h"
 #include "sonorel/riff/format_chunk.h"
 #include "sonorel/wave/chunk_node.h"

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "sonorel/export.h"
-
 #include <memory>
 #include <vector>
 
 #include "ccxx/string.h"
+#include "sonorel/export.h"
 #include "sonorel/foundation/audio_format.h"
 #include "sonorel/riff/chunk.h"
 #include "sonorel/riff/riff_audio_file.h"
