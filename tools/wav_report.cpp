@@ -143,19 +143,7 @@ const char* WavReport::encodingName(Encoding encoding) {
   }
 }
 
-std::string WavReport::printableType(const std::string& type) {
-  std::string out;
-  for (unsigned char c : type) {
-    if (c >= FIRST_PRINTABLE && c <= LAST_PRINTABLE && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    }
-  }
-  return out;
-}
+std::string WavReport::printableType(const std::string& type) { return printableChunkType(type); }
 
 }  // namespace tool
 }  // namespace sonorel

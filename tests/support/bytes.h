@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,18 @@ inline Bytes chunk(const std::string& type, const Bytes& body, bool pad = true) 
   Bytes out = concat({bytesOf(type), le32(static_cast<std::uint32_t>(body.size())), body});
   if (pad && body.size() % 2) out.push_back(0);
   return out;
+}
+
+// A file's bytes (none when it cannot be read), and a file made of bytes.
+inline Bytes readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace test_support

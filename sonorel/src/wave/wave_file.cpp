@@ -74,20 +74,6 @@ class WalkedFile : public RIFFAudioFile {
   ChunkPtr format_chunk_;
 };
 
-std::string printable(const std::string& type) {
-  std::string out;
-  for (unsigned char c : type) {
-    if (c >= FIRST_PRINTABLE && c <= LAST_PRINTABLE && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    }
-  }
-  return out;
-}
-
 bool isInfoList(const ChunkPtr& chunk) {
   auto list = ccxx::dynamicPointerCast<ListChunk>(chunk);
   return !list.isNull() && list->getListType() == ListChunk::DEFAULT_LIST_TYPE;
@@ -240,7 +226,7 @@ ChunkNode ChunkWalk::readNode(const ccxx::String& type, const Level& level) {
   } catch (const ccxx::Exception& e) {
     // The walk goes on: the next header read skips what is left of this chunk.
     node.error = e.what();
-    errors_.push_back("chunk '" + printable(node.type) + "' at offset " +
+    errors_.push_back("chunk '" + printableChunkType(node.type) + "' at offset " +
                       std::to_string(node.offset) + ": " + e.what());
   }
   if (!ccxx::dynamicPointerCast<UnreadChunk>(node.chunk).isNull()) node.chunk = ChunkPtr();
@@ -325,6 +311,20 @@ void WaveFile::save(const ccxx::String& path) const {
     }
     throw;
   }
+}
+
+std::string printableChunkType(const std::string& type) {
+  std::string out;
+  for (unsigned char c : type) {
+    if (c >= FIRST_PRINTABLE && c <= LAST_PRINTABLE && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    }
+  }
+  return out;
 }
 
 WaveFile WaveFile::read(const ccxx::String& path, const Limits& limits) {

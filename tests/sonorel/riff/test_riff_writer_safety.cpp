@@ -19,6 +19,7 @@
 #include "sonorel/riff/opaque_chunk.h"
 #include "sonorel/riff/riff_audio_file.h"
 #include "sonorel/riff/riff_chunk.h"
+#include "support/bytes.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -26,10 +27,7 @@ namespace {
 using namespace sonorel;
 using Bytes = std::vector<ccxx::uint8>;
 
-Bytes contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+const auto& contents = test_support::readBytes;
 
 class RIFFWriterSafetyTest : public ::testing::Test {
  protected:

@@ -24,21 +24,12 @@ namespace {
 using namespace sonorel;
 using Bytes = std::vector<ccxx::uint8>;
 
-Bytes contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
+const auto& contents = test_support::readBytes;
 using test_support::append;
 using test_support::chunk;
 using test_support::le32;
 using test_support::TempFolder;
+using test_support::writeBytes;
 
 ChunkPtr opaque(const char* type, const std::string& data) {
   auto c = ccxx::makeShared<OpaqueChunk>(type, 0);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ccxx/types.h"
+#include "sonorel/export.h"
 #include "sonorel/riff/chunk.h"
 
 namespace sonorel {
@@ -37,5 +38,8 @@ struct ChunkNode {
   std::string text;
   std::vector<ChunkNode> children;
 };
+
+// A chunk type for people: bytes outside printable ASCII (and the backslash) written as \xNN.
+SONOREL_API std::string printableChunkType(const std::string& type);
 
 }  // namespace sonorel
