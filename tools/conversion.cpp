@@ -89,8 +89,8 @@ std::string baseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::unique_ptr<AudioSource> openSource(ccxx::File& file, const InputLayout& layout) {
-  SampleFormat format = SampleFormat::fromChunk(layout.format);
+std::unique_ptr<AudioSource> openSource(ccxx::File& file, const InputLayout& layout,
+                                        const SampleFormat& format) {
   if (format.kind == SampleFormat::MPEG)
     return std::make_unique<MPEGSource>(file, layout.data_offset, layout.data_length);
   return std::make_unique<PCMSource>(file, layout.data_offset, layout.data_length, format);
@@ -154,17 +154,18 @@ std::vector<std::string> convertFile(const std::string& input_path, const std::s
   InputLayout layout;
   ccxx::File input{ccxx::String(input_path)};
   std::unique_ptr<AudioSource> source;
+  SampleFormat stored;
   AudioFormat target;
   try {
     layout = InputLayout::read(input_path);
+    stored = SampleFormat::fromChunk(layout.format);
     input.open(ccxx::IO_READ);
-    source = openSource(input, layout);
+    source = openSource(input, layout, stored);
   } catch (const ccxx::Exception& e) {
     throw ConversionError(input_path, e.what());
   }
   target = targetFormat(*source, options, input_path);
   warnings = layout.notes;
-  SampleFormat stored = SampleFormat::fromChunk(layout.format);
   if (stored.extensible && stored.channel_mask != 0) {
     char mask[16];
     std::snprintf(mask, sizeof mask, "0x%X", static_cast<unsigned>(stored.channel_mask));
@@ -185,10 +186,8 @@ std::vector<std::string> convertFile(const std::string& input_path, const std::s
     output->writeChunk(ChunkPtr(new RIFFChunk()));
     output->writeSegments(layout.before_format);
     // 16-bit PCM that stays 16-bit PCM keeps its fmt chunk as it was; any other gets a new one.
-    SampleFormat stored_format = SampleFormat::fromChunk(layout.format);
-    bool same_audio = target.getEncoding() == ENCODING_PCM16 && !stored_format.extensible &&
-                      stored_format.kind == SampleFormat::PCM_INTEGER &&
-                      stored_format.bits == PCM_BITS;
+    bool same_audio = target.getEncoding() == ENCODING_PCM16 && !stored.extensible &&
+                      stored.kind == SampleFormat::PCM_INTEGER && stored.bits == PCM_BITS;
     if (same_audio) {
       output->writeSegment(layout.format_chunk);
     } else {
@@ -206,7 +205,7 @@ std::vector<std::string> convertFile(const std::string& input_path, const std::s
                        options.target == ENCODING_PCM16 ? "decoding" : "encoding");
   std::vector<ccxx::int16> samples(PUMP_SAMPLES);
   ccxx::uint64 total_values = 0;
-  bool pcm_input = SampleFormat::fromChunk(layout.format).kind != SampleFormat::MPEG;
+  bool pcm_input = stored.kind != SampleFormat::MPEG;
   for (;;) {
     size_t n = 0;
     try {

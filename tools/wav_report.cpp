@@ -20,8 +20,6 @@ namespace {
 constexpr unsigned PATH_LEVEL = 0;
 constexpr unsigned TOP_CHUNK_LEVEL = 1;
 constexpr int MILLISECONDS_PER_SECOND = 1000;
-constexpr char FIRST_PRINTABLE = 0x20;
-constexpr char LAST_PRINTABLE = 0x7E;
 // Bytes kept of a chunk that has no class of its own: enough for any text of a LIST INFO item
 // that people read, and a bound on what a chunk claiming gigabytes can cost.
 constexpr size_t MAX_KEPT_BYTES = 64 * 1024;

@@ -271,13 +271,7 @@ void WaveFile::save(const ccxx::String& path) const {
     out.writeChunk(riff.chunk);
     for (const ChunkNode& node : riff.children) {
       if (node.kind == ChunkNode::Kind::ZERO_PADDING) {
-        std::vector<ccxx::uint8> zeros(
-            static_cast<size_t>(std::min<int64>(node.length, 64 * 1024)));
-        for (int64 left = node.length; left > 0;) {
-          size_t n = static_cast<size_t>(std::min<int64>(left, static_cast<int64>(zeros.size())));
-          out.writeRawBytes(zeros.data(), n);
-          left -= static_cast<int64>(n);
-        }
+        CopiedChunk::writeZeros(out, node.length);
       } else if (savedFromObject(node)) {
         out.writeChunk(node.chunk);
       } else {
@@ -289,17 +283,7 @@ void WaveFile::save(const ccxx::String& path) const {
     out.writeChunkFinal();
     // Whatever follows the RIFF chunk goes along as it is.
     int64 riff_end = std::min(riff.offset + HEADER + riff.length + riff.length % 2, size);
-    if (riff_end < size) {
-      std::vector<ccxx::uint8> piece(64 * 1024);
-      source.seek(riff_end);
-      for (int64 left = size - riff_end; left > 0;) {
-        size_t got = source.read(piece.data(), static_cast<size_t>(std::min<int64>(
-                                                   left, static_cast<int64>(piece.size()))));
-        if (got == 0) throw ccxx::IOException("the file ended while it was being copied");
-        out.writeRawBytes(piece.data(), got);
-        left -= static_cast<int64>(got);
-      }
-    }
+    if (riff_end < size) CopiedChunk::copyRawBytes(source, riff_end, size - riff_end, out);
     out.close();
     // Windows refuses to replace a file that is still open, and the source may be that file.
     source.close();

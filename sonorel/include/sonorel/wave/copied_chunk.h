@@ -3,6 +3,7 @@
 #include "ccxx/file.h"
 #include "sonorel/export.h"
 #include "sonorel/riff/chunk.h"
+#include "sonorel/riff/riff_audio_file.h"
 
 namespace sonorel {
 
@@ -23,6 +24,11 @@ class SONOREL_API CopiedChunk : public Chunk {
   // Copies length bytes of the source from offset to the writer, in pieces.
   static void copyBytes(ccxx::File& source, ccxx::int64 offset, ccxx::int64 length,
                         ccxx::DataWriter& writer);
+  // The same into a RIFF file being written, outside any chunk (bytes after the RIFF chunk).
+  static void copyRawBytes(ccxx::File& source, ccxx::int64 offset, ccxx::int64 length,
+                           RIFFAudioFile& to);
+  // Writes length zero bytes into a RIFF file being written, outside any chunk (zero padding).
+  static void writeZeros(RIFFAudioFile& to, ccxx::int64 length);
 
  private:
   ccxx::File& source_;
