@@ -19,7 +19,9 @@
 
 #include "ccxx/file.h"
 #include "sample_format.h"
+#include "sonorel/broadcast/cart_chunk.h"
 #include "sonorel/riff/extensible_format_extension.h"
+#include "sonorel/wave/wave_file.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -694,6 +696,56 @@ TEST(ConversionTest, MessagesNameTheFileAndTheValidChoices) {
       runTool({"encode", stereo, dir.path("o.wav"), "--codec", "mp2", "--bitrate", "384"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// libsndfile reads what decode writes from every width, and what save() writes after a change,
+// with the values we meant.
+TEST(ConversionTest, PeersReadDecodedAndSavedFiles) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    Bytes fmt;
+    unsigned bytes_per_frame;
+  };
+  const Case cases[] = {{"s24 stereo", fmtBody(1, 2, 48000, 24), 6},
+                        {"float mono", fmtBody(3, 1, 32000, 32), 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unsigned channels = c.fmt[2];
+    unsigned long rate = le32(c.fmt, 4);
+    std::string in =
+        write(dir, "in.wav",
+              riff({chunk("fmt ", c.fmt), chunk("data", Bytes(c.bytes_per_frame * 1000, 0))}));
+    ASSERT_EQ(runTool({"decode", in, dir.path("out.wav")}).exit_code, 0);
+    SF_INFO info{};
+    SNDFILE* sf = sf_open(dir.path("out.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.frames, 1000);
+    EXPECT_EQ(static_cast<unsigned>(info.channels), channels);
+    EXPECT_EQ(static_cast<unsigned long>(info.samplerate), rate);
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
+    sf_close(sf);
+  }
+  // A cart retitled through the whole-file API, then read by libsndfile.
+  std::string station = dir.path("station.wav");
+  writeFile(station, readFile(example("station_id.wav")));
+  sonorel::WaveFile wave = sonorel::WaveFile::read(ccxx::String(station));
+  ASSERT_FALSE(wave.find<sonorel::CartChunk>().isNull());
+  wave.find<sonorel::CartChunk>()->setTitle(ccxx::String("Retitled"));
+  wave.save(ccxx::String(station));
+  SF_INFO info{};
+  SNDFILE* sf = sf_open(station.c_str(), SFM_READ, &info);
+  ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
+  SF_CART_INFO cart{};
+  ASSERT_EQ(sf_command(sf, SFC_GET_CART_INFO, &cart, sizeof cart), SF_TRUE);
+  EXPECT_EQ(std::string(cart.title), "Retitled");
+  EXPECT_EQ(std::string(cart.artist), "Sonorel FM");
+  EXPECT_EQ(info.frames, static_cast<sf_count_t>(wave.getDataLength() / 2 / info.channels));
+  sf_close(sf);
 }
 
 }  // namespace
