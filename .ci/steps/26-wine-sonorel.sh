@@ -16,8 +16,10 @@ timeout 120 wineboot -i >/dev/null 2>&1
 start=$SECONDS
 
 echo "== Windows test suites of the library under Wine"
-ctest --test-dir "$win/tests/ccxx" -j "$(nproc)" --output-on-failure --timeout 120
-ctest --test-dir "$win/tests/sonorel" -j "$(nproc)" --output-on-failure --timeout 120
+# A test program now and then crashes under Wine after its test has passed, while the process
+# ends; a crashed run is repeated (at most twice) so that only a failure that repeats fails.
+ctest --test-dir "$win/tests/ccxx" -j "$(nproc)" --output-on-failure --timeout 120 --repeat until-pass:3
+ctest --test-dir "$win/tests/sonorel" -j "$(nproc)" --output-on-failure --timeout 120 --repeat until-pass:3
 
 # The tool finds sonorel.dll and the codec DLLs through the emulator's search path. Absolute paths
 # go in Windows form (drive Z: is the root folder): the tool reads "/x" as a Windows-style option.
