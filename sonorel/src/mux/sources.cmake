@@ -1,0 +1,4 @@
+# Sources of the multiplexer subsystem, relative to this folder.
+list(APPEND SUB_SOURCES
+  handler_kinds.cpp
+)
