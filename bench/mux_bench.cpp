@@ -4,7 +4,8 @@
 // one mux() pass over 1000 idle contexts. Prints medians and the ratio sequential / multiplexer
 // (above 1: the multiplexer is faster).
 //
-// Usage: bench_mux [--dir DIR] [--files N] [--kb K] [--runs R] [--jobs J] [--drop-caches]
+// Usage: bench_mux [--dir DIR] [--files N] [--kb K] [--runs R] [--jobs J] [--buffer-kb B]
+//                  [--drop-caches]
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@ struct Options {
   int kb = 256;
   int runs = 5;
   unsigned jobs = 16;
+  size_t buffer_kb = 64;
   bool drop_caches = false;
 };
 
@@ -126,7 +128,7 @@ void compare(const Options& o, const std::vector<std::string>& paths, bool drop)
       if (drop) dropCaches();
       if (mux_side) {
         BenchMuxer m;
-        m.init(o.jobs, READ_SIZE);
+        m.init(o.jobs, static_cast<ccxx::uint32>(o.buffer_kb * 1024));
         mux_times.push_back(m.readAll(paths, o.jobs));
         mux_bytes = m.bytes;
         if (m.errors) std::printf("multiplexer: %u errors\n", m.errors);
@@ -140,9 +142,9 @@ void compare(const Options& o, const std::vector<std::string>& paths, bool drop)
   double s = median(seq_times), m = median(mux_times);
   std::printf(
       "%-13s sequential read(): median %.3f s (%.0f MB/s)   multiplexer, %u streams: median "
-      "%.3f s (%.0f MB/s)   ratio sequential/multiplexer %.2fx  [%d runs each]\n",
+      "%.3f s (%.0f MB/s, %zu KiB buffers)   ratio sequential/multiplexer %.2fx  [%d runs each]\n",
       drop ? "cache dropped" : "page-cached", s, seq_bytes / s / 1e6, o.jobs, m,
-      mux_bytes / m / 1e6, s / m, o.runs);
+      mux_bytes / m / 1e6, o.buffer_kb, s / m, o.runs);
 }
 
 void idlePass() {
@@ -177,6 +179,8 @@ int main(int argc, char** argv) {
       o.kb = std::stoi(next());
     else if (a == "--runs")
       o.runs = std::stoi(next());
+    else if (a == "--buffer-kb")
+      o.buffer_kb = static_cast<size_t>(std::stoi(next()));
     else if (a == "--jobs")
       o.jobs = static_cast<unsigned>(std::stoi(next()));
     else if (a == "--drop-caches")
