@@ -3,8 +3,9 @@
 //   flt-host [--stay-loaded] save IN OUTDIR [--set cart.FIELD=VALUE]...
 //   flt-host check FILE WORKDIR
 // The plug-in is loaded from the program's folder. --stay-loaded ends the process with the
-// plug-in still loaded instead of unloading it first. check saves FILE into WORKDIR, opens the
-// saved file again and compares what the host sees; it exits 1 on any difference.
+// plug-in still loaded instead of unloading it first. check saves FILE into WORKDIR with the
+// cart's category and cut set to MUS and 1234 (in a new folder run-N), opens the saved file
+// (MUS1234.wav) again and compares what the host sees; it exits 1 on any difference.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +40,8 @@ const char* const PLUGIN_FILE = "ondrel_flt.so";
 #endif
 constexpr std::size_t SAVE_BLOCK_BYTES = 4096;
 const char* const CART_FIELD_PREFIX = "cart.";
+const char* const CHECK_CATEGORY = "MUS";
+const char* const CHECK_CUT = "1234";
 
 fs::path programFolder() {
 #ifdef _WIN32
@@ -104,10 +107,25 @@ int check(const FilterHost& host, const fs::path& in, const fs::path& workdir) {
       ++failures;
     }
   };
-  fs::create_directories(workdir);
+  // A new folder per run, so that an earlier run's MUS1234.wav never stands in the way.
+  fs::path folder;
+  for (unsigned run = 1; folder.empty() || fs::exists(folder); ++run)
+    folder = workdir / ("run-" + std::to_string(run));
+  fs::create_directories(folder);
   OpenedFile first = host.open(in.u8string());
-  fs::path saved = saveInto(host, first, in, workdir, first.records);
+  // The editor's user gives the cart a category and cut: the saved file is named after them.
+  std::vector<SpecialData> records = first.records;
+  for (SpecialData& record : records) {
+    if (record.type != "cart") continue;
+    CartRecord cart(record.body);
+    cart.set("category", CHECK_CATEGORY);
+    cart.set("cut", CHECK_CUT);
+    record.body = cart.body();
+  }
+  fs::path saved = saveInto(host, first, in, folder, records);
   std::cout << "saved as " << saved.filename().u8string() << "\n";
+  expect(saved.filename() == fs::u8path(std::string(CHECK_CATEGORY) + CHECK_CUT + ".wav"),
+         "file name from category and cut");
   OpenedFile second = host.open(saved.u8string());
   expect(
       second.rate == first.rate && second.bits == first.bits && second.channels == first.channels,
@@ -120,8 +138,8 @@ int check(const FilterHost& host, const fs::path& in, const fs::path& workdir) {
     CartRecord x(a->body), y(b->body);
     expect(x.title() == y.title(), "title");
     expect(x.artist() == y.artist(), "artist");
-    expect(x.cut() == y.cut(), "cut");
-    expect(x.category() == y.category(), "category");
+    expect(y.cut() == CHECK_CUT, "cut");
+    expect(y.category() == CHECK_CATEGORY, "category");
     expect(x.outCue() == y.outCue(), "out cue");
     expect(x.userDefinedText() == y.userDefinedText(), "user defined text");
     expect(x.startDate() == y.startDate() && x.endDate() == y.endDate(), "air dates");

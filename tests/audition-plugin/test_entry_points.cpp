@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "audition_plugin.h"
+#include "broadcast/reference_clock.h"
 #include "ccxx/shared_ptr.h"
 #include "field_mapping.h"
 #include "filter_host.h"
@@ -377,6 +378,24 @@ TEST_F(EntryPointTest, ReceivedSpecialData) {
   ASSERT_EQ(chunks.size(), 3u);
   chunk_test::readBody(scot, chunks[1].second);
   EXPECT_EQ(scot.getAirEndDate().getDate(), ccxx::Date(2032, 12, 31));
+}
+
+ccxx::DateTime fixedNow() { return ccxx::DateTime(2026, 5, 6, 7, 8, 9); }
+
+// An empty start date counts as year 0 for the end-date repair, and the cart reader then takes
+// the repaired two-digit year 0019 as 2019 and the reference date as the start.
+TEST_F(EntryPointTest, EmptyStartDateRepairsBothEnds) {
+  sonorel::ReferenceClock::setSource(&fixedNow);
+  Bytes cart = cartBodyWithDates(cartBody("MUS", "9"), "", "", "2040/01/01", "10:00:00");
+  auto names = save("take.wav", {{"cart", cart}});
+  sonorel::ReferenceClock::setSource(nullptr);
+  ASSERT_EQ(names, std::vector<std::string>{"MUS9xxx.wav"});
+  auto chunks = topChunks(test_support::readBytes(folder_.file("MUS9xxx.wav")));
+  ASSERT_EQ(chunks.size(), 3u);
+  ScottChunk scot;
+  chunk_test::readBody(scot, chunks[1].second);
+  EXPECT_EQ(scot.getAirStartDate().getDate(), ccxx::Date(2026, 5, 6));
+  EXPECT_EQ(scot.getAirEndDate().getDate(), ccxx::Date(2019, 1, 1));
 }
 
 TEST_F(EntryPointTest, RecordTooSmallForTheBody) {
