@@ -8,6 +8,9 @@
 #else
 #include <dlfcn.h>
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 // What the native plug-in asks the process for: the stand-in of the system's answers.
@@ -53,7 +56,16 @@ FilterHost::FilterHost(const std::string& pluginPath) {
   module_ = LoadLibraryW(reinterpret_cast<const wchar_t*>(wide.data()));
   if (module_ == nullptr) throw std::runtime_error("cannot load " + pluginPath);
 #else
+#if defined(__SANITIZE_ADDRESS__)
+  // What the plug-in sets up as it loads (its logger, its chunk registry) lives as long as the
+  // process by design; once the plug-in is unloaded nothing can reach it, which is no leak of
+  // its calls. The calls themselves stay checked.
+  __lsan_disable();
+#endif
   module_ = dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
   if (module_ == nullptr)
     throw std::runtime_error(std::string("cannot load plug-in: ") + dlerror());
 #endif

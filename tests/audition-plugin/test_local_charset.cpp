@@ -30,9 +30,6 @@ TEST_F(LocalCharsetTest, EveryNameOfTheTableIsKnownToTheConverter) {
 }
 
 TEST_F(LocalCharsetTest, TextsConvertThroughTheOemCodePage) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the code page is the system's own on Windows";
-#endif
   struct Case {
     ccxx::uint32 page;
     const char* charset;
@@ -57,9 +54,6 @@ TEST_F(LocalCharsetTest, TextsConvertThroughTheOemCodePage) {
 }
 
 TEST_F(LocalCharsetTest, TextThatDoesNotConvertIsKept) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the code page is the system's own on Windows";
-#endif
   flt_host::FilterHost::setOemCodePage(1252);
   // A character the local set cannot hold, and bytes that are not UTF-8.
   EXPECT_EQ(Utf8ToLocal(ccxx::String("\xE2\x82\xAC\xE4\xB8\x80")).str(),

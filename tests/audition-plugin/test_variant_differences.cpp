@@ -8,6 +8,8 @@
 #include "flt_test_support.h"
 #include "sonorel/broadcast/cart_chunk.h"
 #include "sonorel/broadcast/scott_chunk.h"
+#include "sonorel/foundation/audio_decoder.h"
+#include "sonorel/foundation/codec_factory.h"
 #include "sonorel/riff/riff_audio_file.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
@@ -167,6 +169,20 @@ TEST_F(VariantTest, NegativeRemainingCount) {
   } else {
     EXPECT_EQ(f.readChunkHeader(), "");
     EXPECT_TRUE(log.contains(4, "Malformed header, reading probably will be stopped"));
+  }
+}
+
+// The plug-in links no codec library: every encoding is unsupported there.
+TEST(VariantCodecTest, OnlyTheLibraryHasCodecs) {
+  if (PLUGIN_BUILD) {
+    try {
+      sonorel::CodecFactory::makeDecoder(sonorel::ENCODING_MPEG1_LAYER3);
+      ADD_FAILURE() << "a decoder was made";
+    } catch (const ccxx::IOException& e) {
+      EXPECT_EQ(e.getMessage(), "unsupported encoding type: 9");
+    }
+  } else {
+    EXPECT_NE(sonorel::CodecFactory::makeDecoder(sonorel::ENCODING_MPEG1_LAYER3), nullptr);
   }
 }
 
