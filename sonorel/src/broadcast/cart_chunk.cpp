@@ -1,9 +1,12 @@
 #include "sonorel/broadcast/cart_chunk.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iomanip>
 #include <limits>
+#include <string>
 
+#include "broadcast/reference_clock.h"
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
 #include "riff/chunk_body_scope.h"
@@ -29,6 +32,39 @@ const char* const CartChunk::VERSION_WITH_URL = "0101";
 
 namespace {
 
+#if defined(SONOREL_FILTER_PLUGIN)
+// The filter plug-in takes carts back from an editor that may hand in malformed or far-off dates;
+// it repairs the date and time texts instead of refusing the whole cart.
+constexpr bool REPAIR_DATE_TEXTS = true;
+constexpr const char* READ_LOG_FORMAT =
+    "Version: %s, title: %s, artist: %s, cut: %s, client: %s, category: %s, classification: %s, "
+    "outcue: %s, date_str: %s, time_str: %s";
+#else
+constexpr bool REPAIR_DATE_TEXTS = false;
+constexpr const char* READ_LOG_FORMAT =
+    "version: %s, title: %s, artist: %s, cut: %s, client: %s, category: %s, classification: %s, "
+    "outcue: %s, date_str: %s, time_str: %s";
+#endif
+
+// Repairs: a date lies at most this many years after the reference year; two-digit years are
+// of this century; at most this many characters of a text are looked at.
+constexpr int MAX_YEARS_AHEAD = 19;
+constexpr long long TWO_DIGIT_YEARS = 100;
+constexpr long long TWO_DIGIT_YEAR_BASE = 2000;
+constexpr size_t MAX_CHECKED_LENGTH = 14;
+constexpr int NUMBERS_IN_TEXT = 3;
+// Larger numbers are out of every range; stopping there keeps the value from overflowing.
+constexpr long long NUMBER_CAP = 100000000;
+const char* const END_OF_DAY = "23:59:59";
+
+String dateText(int year, int month, int day) {
+  return ccxx::formatString("%.4d/%.2d/%.2d", year, month, day);
+}
+
+String timeText(int hour, int minute, int second) {
+  return ccxx::formatString("%.2d:%.2d:%.2d", hour, minute, second);
+}
+
 // Dates are stored as year/month/day (10 characters), times as hours:minutes:seconds (8).
 const ccxx::DateTimeFormat& cartFormat() {
   static const ccxx::DateTimeFormat format(ccxx::DateTimeFormat::DEFAULT_DATE_TIME_PATTERN,
@@ -53,6 +89,98 @@ DateTime CartChunk::decodeDateTime(WindowEnd end, const String& date_text,
   }
 }
 
+void CartChunk::repairDateTime(WindowEnd end, String& date_text, String& time_text) {
+  bool start = end == AIR_START;
+  validateDateTime(start ? "sd" : "ed", date_text);
+  validateDateTime(start ? "st" : "et", time_text);
+  CCXX_LOG(
+      ccxx::Log::TRACE,
+      start ? "x=%d StartDate (%s)->%s  Time (%s)->%s" : "x=%d End Date (%s)->%s  Time (%s)->%s", 0,
+      "XX", date_text.c_str(), "XX", time_text.c_str());
+}
+
+bool CartChunk::validateDateTime(const char* kind, String& text) {
+  CCXX_LOG(ccxx::Log::TRACE, "Type %s Len %d", kind, static_cast<int>(text.length()));
+  const bool is_date = kind[1] == 'd';
+  const std::string checked =
+      text.isNull() ? std::string() : text.str().substr(0, MAX_CHECKED_LENGTH);
+  long long numbers[NUMBERS_IN_TEXT] = {0, 0, 0};
+  bool valid = true;
+  size_t pos = 0;
+  for (int i = 0; i < NUMBERS_IN_TEXT; ++i) {
+    if (pos >= checked.size() || !std::isdigit(static_cast<unsigned char>(checked[pos]))) {
+      valid = false;
+      break;
+    }
+    long long value = 0;
+    for (; pos < checked.size() && std::isdigit(static_cast<unsigned char>(checked[pos])); ++pos)
+      if (value < NUMBER_CAP) value = value * 10 + (checked[pos] - '0');
+    CCXX_LOG(ccxx::Log::TRACE, "Capture %s i=%d val=%d ", kind, i, static_cast<int>(value));
+    if (!checkRange(kind[1], i, value)) {
+      valid = false;
+      break;
+    }
+    numbers[i] = value;
+    if (i + 1 == NUMBERS_IN_TEXT) break;
+    // Too few numbers: the text ends after this one.
+    if (pos >= checked.size()) {
+      valid = false;
+      break;
+    }
+    ++pos;  // one separator, whichever character it is
+  }
+
+  const DateTime reference = ReferenceClock::now();
+  const int latest_year = reference.getDate().getYear() + MAX_YEARS_AHEAD;
+  if (valid) {
+    if (is_date) {
+      long long year = numbers[0] < TWO_DIGIT_YEARS ? numbers[0] + TWO_DIGIT_YEAR_BASE : numbers[0];
+      year = std::min<long long>(year, latest_year);
+      text = dateText(static_cast<int>(year), static_cast<int>(numbers[1]),
+                      static_cast<int>(numbers[2]));
+    } else {
+      text = timeText(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),
+                      static_cast<int>(numbers[2]));
+    }
+    return true;
+  }
+
+  const ccxx::Date& day = reference.getDate();
+  const ccxx::Time& time = reference.getTimeOfDay();
+  const bool start = kind[0] == 's';
+  if (is_date && start) {
+    text = dateText(day.getYear(), day.getMonth(), day.getDay());
+  } else if (is_date) {
+    // 29 February of a reference year becomes the 28th when the later year has none.
+    int month_days = ccxx::Date::getDaysInMonth(latest_year, day.getMonth());
+    text = dateText(latest_year, day.getMonth(), std::min(day.getDay(), month_days));
+  } else if (start) {
+    text = timeText(time.getHour(), time.getMinute(), time.getSecond());
+  } else {
+    text = String(END_OF_DAY);
+  }
+  return false;
+}
+
+bool CartChunk::checkRange(char kind, int index, long long value) {
+  static const char* const PLACES[NUMBERS_IN_TEXT] = {"First", "Second", "Third"};
+  bool in_range = false;
+  const char* kind_name = "?";
+  if (kind == 'd') {
+    kind_name = "Date";
+    in_range = index == 0 || (index == 1 && value >= 1 && value <= 12) ||
+               (index == 2 && value >= 1 && value <= 31);
+  } else if (kind == 't') {
+    kind_name = "Time";
+    in_range = index == 0 ? value <= 23 : value <= 59;
+  }
+  if (!in_range)
+    CCXX_LOG(ccxx::Log::TRACE, "%s value %s (%d) Out of Range",
+             index >= 0 && index < NUMBERS_IN_TEXT ? PLACES[index] : "?", kind_name,
+             static_cast<int>(value));
+  return in_range;
+}
+
 void CartChunk::read(DataReader& reader) {
   ChunkBodyScope body(reader, getLength());
   // Read into a copy so that a body that fails half-way leaves this chunk as it was.
@@ -72,15 +200,14 @@ void CartChunk::readBody(DataReader& reader) {
   setArtist(artist);
   setCategory(category);
   setOutCue(out_cue);
-  CCXX_LOG(ccxx::Log::TRACE,
-           "version: %s, title: %s, artist: %s, cut: %s, client: %s, category: %s, "
-           "classification: %s, outcue: %s, date_str: %s, time_str: %s",
-           version_.c_str(), title.c_str(), artist.c_str(), cut_.c_str(), client_.c_str(),
-           category.c_str(), classification_.c_str(), out_cue.c_str(), date_text.c_str(),
-           time_text.c_str());
+  CCXX_LOG(ccxx::Log::TRACE, READ_LOG_FORMAT, version_.c_str(), title.c_str(), artist.c_str(),
+           cut_.c_str(), client_.c_str(), category.c_str(), classification_.c_str(),
+           out_cue.c_str(), date_text.c_str(), time_text.c_str());
+  if (REPAIR_DATE_TEXTS) repairDateTime(AIR_START, date_text, time_text);
   setAirStartDate(decodeDateTime(AIR_START, date_text, time_text));
 
   reader >> SetLength(DATE_LENGTH) >> date_text >> SetLength(TIME_LENGTH) >> time_text;
+  if (REPAIR_DATE_TEXTS) repairDateTime(AIR_END, date_text, time_text);
   setAirEndDate(decodeDateTime(AIR_END, date_text, time_text));
 
   reader >> SetLength(TEXT_LENGTH) >> producer_app_ >> producer_app_version_ >> user_defined_text_;

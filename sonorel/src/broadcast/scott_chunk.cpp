@@ -284,6 +284,25 @@ void ScottChunk::decodeBitSet(ccxx::BitSet& bits, const unsigned char* bytes, un
     }
 }
 
+#if defined(SONOREL_FILTER_PLUGIN)
+// The filter plug-in's build keeps the play level as the records of its automation system hold
+// it: 14 bits on writing; on reading, the level counts as set only beside the reserved marker
+// word, and without the marker the level is that word's value.
+uint16 ScottChunk::encodePlayLevel() const {
+  return static_cast<uint16>(WORD_SET | (play_level_ & PITCH_MASK));
+}
+
+void ScottChunk::decodePlayLevel(uint16 reserved_word, uint16 play_level_word) {
+  play_level_ = reserved_word;
+  setFlag(FLAG_PLAY_LEVEL_SET, false);
+  if (reserved_word == RESERVED_WORD) {
+    setFlag(FLAG_PLAY_LEVEL_SET, true);
+    play_level_ = (play_level_word & WORD_SET) != 0
+                      ? static_cast<uint16>(play_level_word & PLAY_LEVEL_MASK)
+                      : static_cast<uint16>(0);
+  }
+}
+#else
 uint16 ScottChunk::encodePlayLevel() const { return static_cast<uint16>(WORD_SET + play_level_); }
 
 void ScottChunk::decodePlayLevel(uint16 /*reserved_word*/, uint16 play_level_word) {
@@ -291,6 +310,7 @@ void ScottChunk::decodePlayLevel(uint16 /*reserved_word*/, uint16 play_level_wor
   play_level_ = set ? static_cast<uint16>(play_level_word & PLAY_LEVEL_MASK) : 0;
   setFlag(FLAG_PLAY_LEVEL_SET, set);
 }
+#endif
 
 void ScottChunk::write(DataWriter& writer) {
   ChunkBodyScope body(writer, 0);

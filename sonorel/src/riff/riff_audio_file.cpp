@@ -29,6 +29,13 @@ using ccxx::uint8;
 
 namespace {
 constexpr int64 PAD_BOUNDARY = 2;
+#if defined(SONOREL_FILTER_PLUGIN)
+// The filter plug-in's build reads on when the reader stands past its level's end, so that the
+// reader's own failure ends the caller's walk.
+constexpr bool STOP_WHEN_PAST_THE_END = false;
+#else
+constexpr bool STOP_WHEN_PAST_THE_END = true;
+#endif
 // Offset of the length field from the start of a chunk header.
 constexpr int64 LENGTH_FIELD_OFFSET = Chunk::HEADER_LENGTH_OFFSET;
 // Block align written for compressed encodings without a frame rule.
@@ -174,20 +181,22 @@ String RIFFAudioFile::readChunkHeader() {
 
   int64 remaining = getRemainingData();
   if (remaining == 0) return current_chunk_type_;
-  if (remaining < 0) {
+  if (remaining < 0 && STOP_WHEN_PAST_THE_END) {
     CCXX_LOG(ccxx::Log::WARNING, "Malformed header, reading probably will be stopped");
     chunk_depth_ = 0;
     level_ends_.clear();
     return current_chunk_type_;
   }
-  skipZeroPadding();
-  remaining = getRemainingData();
-  if (remaining == 0) return current_chunk_type_;
-  // A few stray bytes cannot hold a header: the level ends here rather than failing the walk.
-  if (remaining < static_cast<int64>(Chunk::HEADER_LENGTH)) {
-    CCXX_LOG(ccxx::Log::WARNING, "%lld trailing bytes too short for a chunk header",
-             static_cast<long long>(remaining));
-    return current_chunk_type_;
+  if (remaining > 0) {
+    skipZeroPadding();
+    remaining = getRemainingData();
+    if (remaining == 0) return current_chunk_type_;
+    // A few stray bytes cannot hold a header: the level ends here rather than failing the walk.
+    if (remaining < static_cast<int64>(Chunk::HEADER_LENGTH)) {
+      CCXX_LOG(ccxx::Log::WARNING, "%lld trailing bytes too short for a chunk header",
+               static_cast<long long>(remaining));
+      return current_chunk_type_;
+    }
   }
 
   current_chunk_offset_ = reader.getCumulativeOffset();

@@ -97,6 +97,15 @@ class SONOREL_API CartChunk : public AutomationMetadataChunk {
   // end of the window reports: IOException for the start, the parser's ParseException for the end.
   static ccxx::DateTime decodeDateTime(WindowEnd end, const ccxx::String& date_text,
                                        const ccxx::String& time_text);
+  // The filter plug-in's build checks the stored date and time texts before they are parsed and
+  // repairs them in place from the reference clock. kind is "sd", "st", "ed" or "et" (start or
+  // end, date or time); false when the text had to be replaced.
+  static bool validateDateTime(const char* kind, ccxx::String& text);
+  // Whether a number of a date ('d': any year, month 1-12, day 1-31) or a time ('t': hour 0-23,
+  // minute and second 0-59) lies in its range; index 0 to 2 is its place in the text.
+  static bool checkRange(char kind, int index, long long value);
+  // Logs the texts of one end of the air window after validateDateTime repaired them.
+  static void repairDateTime(WindowEnd end, ccxx::String& date_text, ccxx::String& time_text);
 
   ccxx::String version_;
   ccxx::String cut_;
