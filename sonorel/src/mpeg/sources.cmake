@@ -16,6 +16,7 @@ list(APPEND SUB_SOURCES
   id3_v2_2_tag.cpp
   id3_v2_3_tag.cpp
   id3_v2_4_tag.cpp
+  mpeg1_audio_file.cpp
 )
 # Registers the codecs above with the codec factory when the library loads.
 list(APPEND SUB_SOURCES mpeg_codec_kinds.cpp)
