@@ -91,9 +91,10 @@ void MPEG1AudioFile::readID3() {
   CCXX_LOG(ccxx::Log::TRACE, "decoded the header");
   if (tag) {
     CCXX_LOG(ccxx::Log::TRACE, "decoding the tag body");
-    tag->read(reader);
-    CCXX_LOG(ccxx::Log::TRACE, "decoded the tag body");
+    // What a failing tag read before it fails stays available.
     tag_ = std::move(tag);
+    tag_->read(reader);
+    CCXX_LOG(ccxx::Log::TRACE, "decoded the tag body");
   }
   // Every tagger writes ID3v1 at the end of the file; it stands in when the start has no tag.
   ccxx::int64 after_tag = reader.getOffset();

@@ -25,7 +25,7 @@ class SONOREL_API MPEG1AudioFile : public AudioFile {
   // 2.4: ID3v2), else the ID3v1 tag in its last 128 bytes; an ID3v1 tag at the end is also read
   // when the start holds a tag (getEndID3v1Tag). Leaves the reader after the tag read first.
   // Throws ccxx::IOException "Unsupported ID3 tag version" when the file holds none of these,
-  // and the tag's own exceptions when it cannot be read.
+  // and the tag's own exceptions when it cannot be read (getTag() then holds what was read).
   void readID3();
   // The tag read by readID3(), owned by this file; null before.
   ID3Tag* getTag() const { return tag_.get(); }
