@@ -17,6 +17,8 @@ list(APPEND SUB_SOURCES
   id3_v2_3_tag.cpp
   id3_v2_4_tag.cpp
   mpeg1_audio_file.cpp
+  mpeg1_sonorel_handler.cpp
+  mpeg1_sonorel_handler_builder.cpp
 )
 # Registers the codecs above with the codec factory when the library loads.
 list(APPEND SUB_SOURCES mpeg_codec_kinds.cpp)
