@@ -18,6 +18,7 @@ constexpr size_t DATA_LENGTH_SIZE = 4;
 constexpr size_t EXTENDED_SIZE_FIELD = 4;
 constexpr ccxx::uint32 HIGH_BITS = 0x80808080;
 const char* const YEAR_FRAME_ID_V2_3 = "TYER";
+const char* const RELEASE_FRAME_ID = "TDRL";
 
 bool isFrameIDCharacter(ccxx::uint8 c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
@@ -113,7 +114,14 @@ bool ID3v2_4Tag::preparePayload(const ID3v2Frame& frame, ccxx::Blob& payload) {
 
 ccxx::uint32 ID3v2_4Tag::getYear() const {
   const ccxx::Variant& value = lookupFrame(TIMESTAMP_FRAME_ID);
-  if (value.isNull()) return lookupFrame(YEAR_FRAME_ID_V2_3).toUInt32();
+  if (value.isNull()) {
+    // Without a recording time, the year of a TYER frame or of the release time.
+    const ccxx::Variant& year = lookupFrame(YEAR_FRAME_ID_V2_3);
+    if (!year.isNull()) return year.toUInt32();
+    const ccxx::Variant& release = lookupFrame(RELEASE_FRAME_ID);
+    if (!release.isBlob()) return 0;
+    return ccxx::String(id3_text::toLatin1(decodeTextPayload(release.toBlob()))).toUInt();
+  }
   ccxx::int64 time = value.isInteger() ? value.toInt64() : 0;
   if (time == 0) return 0;
   return static_cast<ccxx::uint32>(ccxx::DateTime(time).getYear());

@@ -279,6 +279,12 @@ TEST(ID3v2_4Tag, RecordingTimePatterns) {
     EXPECT_EQ(tag.getYear(), c.year);
     EXPECT_EQ(valuesOf(tag, "TDRC").at(0).toInt64(), c.when.getTime());
   }
+  // Without a recording time, a tagger's release time or version 2.3 year stands in.
+  for (const char* id : {"TDRL", "TYER"}) {
+    ID3v2_4Tag other;
+    readFrom(other, tagAfterVersion(frame(id, latin1("2019"), true)));
+    EXPECT_EQ(other.getYear(), 2019u) << id;
+  }
   ID3v2_4Tag tag;
   readFrom(tag, tagAfterVersion(frame("TDRC", latin1("2009-05-12"), true)));
   tag.setYear(2011);

@@ -29,8 +29,8 @@ class SONOREL_API ID3v2_4Tag : public ID3v2_3Tag {
   ccxx::uint8 getMajorVersion() const override { return MAJOR_VERSION; }
   const char* getYearFrameID() const override { return TIMESTAMP_FRAME_ID; }
 
-  // The year of the TDRC date-time; 0 when it is 0 or absent (then the year of a TYER frame, as
-  // some writers put one into ID3v2.4 tags).
+  // The year of the TDRC date-time; 0 when it is 0. Without TDRC: the year of a TYER frame, as
+  // some writers put one into ID3v2.4 tags, else of the release time (TDRL).
   ccxx::uint32 getYear() const override;
   // Sets the year of the TDRC date-time (0 when absent), keeping the rest of it.
   void setYear(ccxx::uint32 year) override;
