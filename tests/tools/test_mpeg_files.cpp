@@ -154,6 +154,45 @@ TEST(MPEGFiles, InfoReadsTagsOfOtherWritersAsFFprobeDoes) {
   }
 }
 
+TEST(MPEGFiles, InfoDurationFromHeadersOrFramesAsFFprobeHasIt) {
+  if (!havePeers({"ffmpeg", "ffprobe", "lame", "twolame"}))
+    GTEST_SKIP() << "ffmpeg, ffprobe, lame or twolame is not installed";
+  TempDir dir;
+  std::string source = makeSource(dir);
+  struct Case {
+    const char* name;
+    const char* command;
+    const char* version;
+    const char* source;
+    bool vbr;
+    int channels;
+  };
+  const Case cases[] = {
+      {"variable rate", "lame --quiet -V2 IN OUT", "MPEG-1", "Xing header", true, 2},
+      {"constant rate", "lame --quiet -b 192 IN OUT", "MPEG-1", "Info header", false, 2},
+      {"MPEG-2 mono", "lame --quiet -t --resample 22.05 -m m IN OUT", "MPEG-2", "frames counted",
+       false, 1},
+      {"Layer II", "twolame --quiet IN OUT", "MPEG-1", "frames counted", false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = dir.path("duration.mp3");
+    std::string command = c.command;
+    command.replace(command.find("IN"), 2, q(source));
+    command.replace(command.find("OUT"), 3, q(out));
+    ASSERT_EQ(runShell(command), 0) << command;
+    json audio = infoJson(out).at("audio");
+    json peer = ffprobeFormat(dir, out);
+    EXPECT_EQ(audio.at("version"), c.version);
+    EXPECT_EQ(audio.at("duration_source"), c.source);
+    EXPECT_EQ(audio.at("variable_bitrate"), c.vbr);
+    EXPECT_EQ(audio.at("channels"), c.channels);
+    double frame = c.channels == 1 ? 576.0 / 22050 : FRAME_SECONDS;
+    EXPECT_NEAR(audio.at("duration_seconds").get<double>(),
+                std::stod(peer.at("duration").get<std::string>()), frame);
+  }
+}
+
 TEST(MPEGFiles, InfoTellsFilesApartByContent) {
   if (!havePeers({"ffmpeg", "twolame"})) GTEST_SKIP() << "ffmpeg or twolame is not installed";
   TempDir dir;
