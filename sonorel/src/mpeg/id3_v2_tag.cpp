@@ -50,6 +50,12 @@ size_t withoutTrailingTerminators(ccxx::uint8 encoding, const ccxx::uint8* data,
   return length;
 }
 
+bool isFrameID(const ccxx::String& id) {
+  for (char c : id.str())
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return !id.isEmpty();
+}
+
 ccxx::uint8 checkedEncoding(ccxx::uint8 encoding) {
   if (encoding > MAX_ENCODING) throw ccxx::IOException("invalid encoding byte");
   return encoding;
@@ -152,6 +158,13 @@ void ID3v2Tag::readFrames(ccxx::DataReader& reader) {
       return;
     }
     ccxx::String id = readFrameID(reader);
+    // Bytes that are no frame ID after the last frame are left-overs in the padding of some
+    // taggers: the frames end there, as at zero padding.
+    if (!isFrameID(id)) {
+      CCXX_LOG(ccxx::Log::WARNING, "%lld bytes after the last frame are no frame",
+               static_cast<long long>(remaining));
+      return;
+    }
     ccxx::uint32 length = readFrameLength(reader);
     ID3v2Frame frame(id, ccxx::Variant());
     readFrameHeaderFields(reader, frame);

@@ -142,6 +142,14 @@ TEST(ID3v2_3Tag, PaddingEndsTheFrames) {
   EXPECT_EQ(tag.getTagLength(), body.size());
 }
 
+TEST(ID3v2_3Tag, BytesThatAreNoFrameIDEndTheFrames) {
+  Bytes body = concat({frame("TIT2", latin1("Kept")), bytesOf("junk"), be32(0xFFFFFF), {0, 0}});
+  ID3v2_3Tag tag;
+  readFrom(tag, tagAfterVersion(body));
+  EXPECT_EQ(W(tag.getTitle()), L"Kept");
+  EXPECT_EQ(tag.getFrames().size(), 1u);
+}
+
 TEST(ID3v2_3Tag, UnsynchronisedTagIsDecoded) {
   // A frame whose payload holds 0xFF 0xE0, unsynchronised as 0xFF 0x00 0xE0; the frame length
   // counts the bytes after resynchronisation.
