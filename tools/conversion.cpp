@@ -13,12 +13,14 @@
 #include "ccxx/file.h"
 #include "converted_riff_file.h"
 #include "input_layout.h"
+#include "mpeg_conversion.h"
 #include "mpeg_source.h"
 #include "pcm_source.h"
 #include "progress_bar.h"
 #include "sample_format.h"
 #include "sonorel/riff/fact_chunk.h"
 #include "sonorel/riff/riff_chunk.h"
+#include "temporary_output.h"
 
 namespace sonorel {
 namespace tool {
@@ -32,62 +34,7 @@ constexpr ccxx::uint32 BITS_PER_KILOBIT = 1000;
 constexpr unsigned MPEG_MAX_CHANNELS = 2;
 const ccxx::uint32 MPEG_SAMPLE_RATES[] = {32000, 44100, 48000};
 
-// The temporary file being written, removed if the process is interrupted. A fixed array, since a
-// signal handler may only touch what needs no allocation.
-char g_temporary_path[4096];
-
-void removeTemporaryOnSignal(int signal_number) {
-  if (g_temporary_path[0] != '\0') unlink(g_temporary_path);
-  std::signal(signal_number, SIG_DFL);
-  raise(signal_number);
-}
-
-// Removes the temporary file and restores the default signal handling when the conversion ends,
-// however it ends.
-class TemporaryFileGuard {
- public:
-  explicit TemporaryFileGuard(const std::string& path) : path_(path) {
-    if (path.size() < sizeof g_temporary_path) {
-      std::memcpy(g_temporary_path, path.c_str(), path.size() + 1);
-      std::signal(SIGINT, removeTemporaryOnSignal);
-      std::signal(SIGTERM, removeTemporaryOnSignal);
-#ifdef SIGHUP  // Windows has no hang-up signal
-      std::signal(SIGHUP, removeTemporaryOnSignal);
-#endif
-    }
-  }
-  ~TemporaryFileGuard() {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-#ifdef SIGHUP
-    std::signal(SIGHUP, SIG_DFL);
-#endif
-    g_temporary_path[0] = '\0';
-    if (!committed_) unlink(path_.c_str());
-  }
-  void commit() { committed_ = true; }
-
- private:
-  std::string path_;
-  bool committed_ = false;
-};
-
-#if defined(_WIN32)
-constexpr const char* PATH_SEPARATORS = "/\\";  // Windows takes either
-#else
-constexpr const char* PATH_SEPARATORS = "/";
-#endif
-
-std::string folderOf(const std::string& path) {
-  size_t slash = path.find_last_of(PATH_SEPARATORS);
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-  size_t slash = path.find_last_of(PATH_SEPARATORS);
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+}  // namespace
 
 std::unique_ptr<AudioSource> openSource(ccxx::File& file, const InputLayout& layout,
                                         const SampleFormat& format) {
@@ -125,8 +72,6 @@ AudioFormat targetFormat(const AudioSource& source, const ConversionOptions& opt
                      options.bitrate_kbps * BITS_PER_KILOBIT);
 }
 
-}  // namespace
-
 std::vector<unsigned> validBitrates(Encoding target, unsigned channels) {
   if (target == ENCODING_MPEG1_LAYER3)
     return {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
@@ -149,6 +94,9 @@ std::string temporaryPrefix(const std::string& output) {
 
 std::vector<std::string> convertFile(const std::string& input_path, const std::string& output_path,
                                      const ConversionOptions& options) {
+  // Plain MPEG files, in or out, have no chunks to carry.
+  if (isMPEGConversion(input_path, output_path))
+    return convertMPEGFile(input_path, output_path, options);
   // Everything about the input is settled before anything is created.
   std::vector<std::string> warnings;
   InputLayout layout;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ccxx/file.h"
 #include "ccxx/types.h"
+#include "sonorel/foundation/audio_format.h"
 #include "sonorel/foundation/encoding.h"
 
 namespace sonorel {
@@ -40,6 +43,18 @@ std::string bitrateList(const std::vector<unsigned>& rates);
 // The prefix of the temporary file a conversion writes beside OUT: ".OUT.sonorel-", followed by
 // six random characters.
 std::string temporaryPrefix(const std::string& output);
+
+class AudioSource;
+struct InputLayout;
+struct SampleFormat;
+
+// The audio of a WAV file's data chunk as 16-bit PCM, whatever is stored.
+std::unique_ptr<AudioSource> openSource(ccxx::File& file, const InputLayout& layout,
+                                        const SampleFormat& format);
+// The format a conversion writes: 16-bit PCM, or MPEG audio after checking what MPEG-1 can carry
+// (throws ConversionError naming input).
+AudioFormat targetFormat(const AudioSource& source, const ConversionOptions& options,
+                         const std::string& input);
 
 // Converts the audio of a RIFF/WAVE file to 16-bit PCM or MPEG audio and copies everything else
 // byte for byte and in its place: every chunk but fmt, fact and data, zero padding between chunks,

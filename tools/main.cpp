@@ -2,6 +2,7 @@
 // metadata.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "check_command.h"
 #include "conversion.h"
 #include "json_text.h"
+#include "mpeg_conversion.h"
+#include "mpeg_layout.h"
+#include "mpeg_report.h"
 #include "progress_bar.h"
 #include "wav_report.h"
 
@@ -34,31 +38,38 @@ std::string joinTerminalSafe(const std::vector<std::string>& texts) {
   return joined;
 }
 
+// Shows one file's report; true when it could be read.
+template <typename Report>
+bool showReport(const Report& report, const std::string& path, bool json, bool first) {
+  if (json) {
+    sonorel::tool::writeReportJson(std::cout, report);
+    std::cout << "\n";
+  } else {
+    if (!first) std::cout << "\n";
+    report.print(std::cout);
+  }
+  std::cout.flush();
+  // One line for the warnings and one for the errors of a file, however many there are. A
+  // warning alone does not fail the file: what it names was read and is shown.
+  // A path may come from listing a folder that anyone can write to.
+  const std::string shown_path = sonorel::tool::terminalSafe(path);
+  if (!report.getWarnings().empty())
+    reportFailure(shown_path, "warning: " + joinTerminalSafe(report.getWarnings()));
+  if (report.isOk()) return true;
+  reportFailure(shown_path, joinTerminalSafe(report.getErrors()));
+  return false;
+}
+
 int runInfo(const std::vector<std::string>& files, bool json) {
-  using sonorel::tool::WavReport;
   int status = EXIT_OK;
   bool first = true;
   for (const std::string& path : files) {
-    WavReport report = WavReport::inspect(path);
-    if (json) {
-      sonorel::tool::writeReportJson(std::cout, report);
-      std::cout << "\n";
-    } else {
-      if (!first) std::cout << "\n";
-      report.print(std::cout);
-    }
+    // Files are told apart by their content, whatever their names.
+    bool ok = sonorel::tool::MPEGLayout::isMPEGFile(path)
+                  ? showReport(sonorel::tool::MPEGReport::inspect(path), path, json, first)
+                  : showReport(sonorel::tool::WavReport::inspect(path), path, json, first);
+    if (!ok) status = EXIT_FAILED;
     first = false;
-    std::cout.flush();
-    // One line for the warnings and one for the errors of a file, however many there are. A
-    // warning alone does not fail the file: what it names was read and is shown.
-    // A path may come from listing a folder that anyone can write to.
-    const std::string shown_path = sonorel::tool::terminalSafe(path);
-    if (!report.getWarnings().empty())
-      reportFailure(shown_path, "warning: " + joinTerminalSafe(report.getWarnings()));
-    if (!report.isOk()) {
-      status = EXIT_FAILED;
-      reportFailure(shown_path, joinTerminalSafe(report.getErrors()));
-    }
   }
   return status;
 }
@@ -107,7 +118,8 @@ int main(int argc, char** argv) {
       "\\u0085).\n"
       "Exit status: 0 when every file could be read, with or without warnings; 1 when one could "
       "not (a line 'sonorel: FILE: reason' on stderr for it; the other files are still shown).");
-  info->add_option("FILE", info_files, "WAV files")->required();
+  info->add_option("FILE", info_files, "WAV or MPEG audio files (told apart by their content)")
+      ->required();
   info->add_flag("--json", json, "One JSON document per file, one per line");
 
   std::string decode_in;
@@ -121,7 +133,7 @@ int main(int argc, char** argv) {
       "Write the audio of a WAV file (8-, 16-, 24- or 32-bit integer or float PCM, or "
       "MPEG audio) as 16-bit PCM" +
           conversion_note);
-  decode->add_option("IN", decode_in, "Input WAV file")->required();
+  decode->add_option("IN", decode_in, "Input WAV or MPEG audio file (.mp3, .mp2)")->required();
   decode->add_option("OUT", decode_out, "Output WAV file")->required();
   decode->add_flag("-q,--quiet", quiet, "No progress bar");
 
@@ -135,9 +147,14 @@ int main(int argc, char** argv) {
       "in a WAV file" +
           conversion_note);
   encode->add_option("IN", encode_in, "Input WAV file")->required();
-  encode->add_option("OUT", encode_out, "Output WAV file")->required();
-  encode->add_option("--codec", codec, "mp2 (MPEG-1 Layer II) or mp3 (Layer III)")
-      ->required()
+  encode
+      ->add_option("OUT", encode_out,
+                   "Output WAV file, or plain MPEG audio file when it ends in .mp3 or .mp2")
+      ->required();
+  encode
+      ->add_option("--codec", codec,
+                   "mp2 (MPEG-1 Layer II) or mp3 (Layer III); taken from OUT's name when it "
+                   "ends in .mp2 or .mp3")
       ->check(CLI::IsMember({"mp2", "mp3"}));
   encode->add_option("--bitrate", bitrate,
                      "Bit rate in kbit/s (default: 192 for mp2, 128 for mp3). mp2: 32 to 384 "
@@ -183,6 +200,17 @@ int main(int argc, char** argv) {
   if (*decode) {
     options.target = sonorel::ENCODING_PCM16;
     return runConversion(decode_in, decode_out, options);
+  }
+  if (codec.empty()) {
+    std::string lower = encode_out.substr(encode_out.size() >= 4 ? encode_out.size() - 4 : 0);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower != ".mp2" && lower != ".mp3") {
+      std::cerr << "sonorel: encode: --codec is required unless OUT ends in .mp2 or .mp3"
+                << std::endl;
+      return EXIT_USAGE;
+    }
+    codec = lower.substr(1);
   }
   bool mp2 = codec == "mp2";
   options.target = mp2 ? sonorel::ENCODING_MPEG1_LAYER2 : sonorel::ENCODING_MPEG1_LAYER3;

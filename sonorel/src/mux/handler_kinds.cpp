@@ -3,6 +3,7 @@
 #include "sonorel/foundation/daf_sonorel_handler_builder.h"
 #include "sonorel/foundation/sonorel_handler_factory.h"
 #include "sonorel/foundation/wma_sonorel_handler_builder.h"
+#include "sonorel/mpeg/mpeg1_sonorel_handler_builder.h"
 #include "sonorel/wave/riff_sonorel_handler_builder.h"
 
 namespace sonorel {
@@ -16,7 +17,7 @@ class HandlerKinds {
   HandlerKinds() {
     SonorelHandlerFactory& factory = SonorelHandlerFactory::getInstance();
     factory.registerFileIOHandlerBuilder(std::make_unique<DAFSonorelHandlerBuilder>());
-    // The MPEG1 builder's place: after DAF, before RIFF.
+    factory.registerFileIOHandlerBuilder(std::make_unique<MPEG1SonorelHandlerBuilder>());
     factory.registerFileIOHandlerBuilder(std::make_unique<RIFFSonorelHandlerBuilder>());
     factory.registerFileIOHandlerBuilder(std::make_unique<WMASonorelHandlerBuilder>());
   }

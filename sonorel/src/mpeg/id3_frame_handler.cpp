@@ -1,0 +1,7 @@
+#include "sonorel/mpeg/id3_frame_handler.h"
+
+namespace sonorel {
+
+ID3FrameHandler::~ID3FrameHandler() = default;
+
+}  // namespace sonorel
