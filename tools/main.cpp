@@ -10,6 +10,9 @@
 #include "ccxx/log.h"
 #include "conversion.h"
 #include "json_text.h"
+#ifdef SONOREL_LOUDNESS
+#include "loudness_command.h"
+#endif
 #include "progress_bar.h"
 #include "wav_report.h"
 
@@ -143,6 +146,25 @@ int main(int argc, char** argv) {
                      "(mono up to 192, stereo from 64); mp3: 32 to 320");
   encode->add_flag("-q,--quiet", quiet, "No progress bar");
 
+#ifdef SONOREL_LOUDNESS
+  std::vector<std::string> loudness_files;
+  bool loudness_write = false;
+  bool loudness_json = false;
+  CLI::App* loudness = app.add_subcommand(
+      "loudness",
+      "Measure the EBU R 128 loudness of each file's audio (PCM of any width, or MPEG audio): "
+      "integrated loudness, loudness range, true peak, maximum momentary and short-term loudness");
+  loudness->footer(
+      "--write stores the values in the file's bext chunk (version 2; created when absent, "
+      "upgraded when older), writing the file anew through a temporary file beside it that "
+      "replaces it when complete; every other part of the file is copied byte for byte.\n"
+      "Exit status: 0 when every file was measured (and written); 1 when one was not (a line "
+      "'sonorel: FILE: reason' on stderr for it; the other files are still measured).");
+  loudness->add_option("FILE", loudness_files, "WAV files")->required();
+  loudness->add_flag("--write", loudness_write, "Store the values in each file's bext chunk");
+  loudness->add_flag("--json", loudness_json, "One JSON document per file, one per line");
+#endif
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -157,6 +179,9 @@ int main(int argc, char** argv) {
   sonorel::tool::ConversionOptions options;
   options.show_progress = !quiet && sonorel::tool::ProgressBar::isTerminal();
   if (*info) return runInfo(info_files, json);
+#ifdef SONOREL_LOUDNESS
+  if (*loudness) return sonorel::tool::runLoudness(loudness_files, loudness_write, loudness_json);
+#endif
   if (*decode) {
     options.target = sonorel::ENCODING_PCM16;
     return runConversion(decode_in, decode_out, options);
