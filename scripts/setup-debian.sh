@@ -6,6 +6,7 @@ pkgs=(build-essential cmake ninja-build pkg-config clang-14 clang-format-14 libc
       libgtest-dev googletest libbenchmark-dev liburing-dev
       libmpg123-dev libtwolame-dev libmp3lame-dev mpg123 lame twolame
       libsndfile1-dev sndfile-programs nlohmann-json3-dev libcli11-dev hyperfine time
+      libebur128-dev
       sox ffmpeg
       libtag1-dev eyed3 id3v2
       g++-mingw-w64-i686-posix binutils-mingw-w64-i686

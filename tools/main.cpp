@@ -15,6 +15,9 @@
 #include "mpeg_conversion.h"
 #include "mpeg_layout.h"
 #include "mpeg_report.h"
+#ifdef SONOREL_LOUDNESS
+#include "loudness_command.h"
+#endif
 #include "progress_bar.h"
 #include "wav_report.h"
 
@@ -174,6 +177,24 @@ int main(int argc, char** argv) {
   check->add_option("--jobs", check_jobs, "Files read at once (default 16)")
       ->check(CLI::Range(1u, 1024u));
   check->add_flag("-q,--quiet", quiet, "No progress bar");
+#ifdef SONOREL_LOUDNESS
+  std::vector<std::string> loudness_files;
+  bool loudness_write = false;
+  bool loudness_json = false;
+  CLI::App* loudness = app.add_subcommand(
+      "loudness",
+      "Measure the EBU R 128 loudness of each file's audio (PCM of any width, or MPEG audio): "
+      "integrated loudness, loudness range, true peak, maximum momentary and short-term loudness");
+  loudness->footer(
+      "--write stores the values in the file's bext chunk (version 2; created when absent, "
+      "upgraded when older), writing the file anew through a temporary file beside it that "
+      "replaces it when complete; every other part of the file is copied byte for byte.\n"
+      "Exit status: 0 when every file was measured (and written); 1 when one was not (a line "
+      "'sonorel: FILE: reason' on stderr for it; the other files are still measured).");
+  loudness->add_option("FILE", loudness_files, "WAV files")->required();
+  loudness->add_flag("--write", loudness_write, "Store the values in each file's bext chunk");
+  loudness->add_flag("--json", loudness_json, "One JSON document per file, one per line");
+#endif
 
   try {
     app.parse(argc, argv);
@@ -197,6 +218,9 @@ int main(int argc, char** argv) {
                          check_jobs, options.show_progress);
     return command.run(check_paths, std::cout, std::cerr);
   }
+#ifdef SONOREL_LOUDNESS
+  if (*loudness) return sonorel::tool::runLoudness(loudness_files, loudness_write, loudness_json);
+#endif
   if (*decode) {
     options.target = sonorel::ENCODING_PCM16;
     return runConversion(decode_in, decode_out, options);

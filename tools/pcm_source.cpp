@@ -28,6 +28,16 @@ PCMSource::PCMSource(ccxx::File& file, ccxx::int64 offset, ccxx::int64 length,
 }
 
 size_t PCMSource::read(ccxx::int16* dest, size_t count) {
+  size_t frames = readFrames(count);
+  return frames == 0 ? 0 : format_.convertToPCM16(bytes_.data(), frames, dest);
+}
+
+size_t PCMSource::readFloat(float* dest, size_t count) {
+  size_t frames = readFrames(count);
+  return frames == 0 ? 0 : format_.convertToFloat(bytes_.data(), frames, dest);
+}
+
+size_t PCMSource::readFrames(size_t count) {
   const size_t frame_bytes = format_.frameBytes();
   size_t frames = std::min<size_t>(count / format_.channels, MAX_FRAMES_PER_READ);
   frames = static_cast<size_t>(std::min<ccxx::int64>(
@@ -42,7 +52,7 @@ size_t PCMSource::read(ccxx::int16* dest, size_t count) {
     got += n;
   }
   bytes_used_ += static_cast<ccxx::int64>(got);
-  return format_.convertToPCM16(bytes_.data(), frames, dest);
+  return frames;
 }
 
 }  // namespace tool

@@ -16,8 +16,13 @@ class PCMSource : public AudioSource {
   PCMSource(ccxx::File& file, ccxx::int64 offset, ccxx::int64 length, const SampleFormat& format);
 
   size_t read(ccxx::int16* dest, size_t count) override;
+  // As read(), but the values as stored, full scale 1.0, for measuring.
+  size_t readFloat(float* dest, size_t count);
 
  private:
+  // Reads the next whole frames that count values hold into bytes_; returns the frames.
+  size_t readFrames(size_t count);
+
   ccxx::File& file_;
   ccxx::int64 offset_;
   ccxx::int64 length_;

@@ -178,5 +178,39 @@ size_t SampleFormat::convertToPCM16(const ccxx::uint8* src, size_t frames,
   return values;
 }
 
+size_t SampleFormat::convertToFloat(const ccxx::uint8* src, size_t frames, float* dest) const {
+  constexpr double INT8_SCALE = 128.0;
+  constexpr double INT16_SCALE = 32768.0;
+  constexpr double INT24_SCALE = 8388608.0;
+  constexpr double INT32_SCALE = 2147483648.0;
+  size_t values = frames * channels;
+  const int bytes = bits / BITS_PER_BYTE;
+  for (size_t i = 0; i < values; ++i, src += bytes) {
+    double v = 0;
+    if (kind == IEEE_FLOAT && bits == BITS_32) {
+      ccxx::uint32 word = littleEndian(src, 4);
+      float f;
+      std::memcpy(&f, &word, sizeof f);
+      v = f;
+    } else if (kind == IEEE_FLOAT) {
+      ccxx::uint64 word =
+          static_cast<ccxx::uint64>(littleEndian(src + 4, 4)) << 32 | littleEndian(src, 4);
+      std::memcpy(&v, &word, sizeof v);
+    } else if (bits == BITS_8) {
+      v = (src[0] - UNSIGNED_8_BIAS) / INT8_SCALE;
+    } else if (bits == BITS_16) {
+      v = static_cast<ccxx::int16>(littleEndian(src, 2)) / INT16_SCALE;
+    } else if (bits == BITS_24) {
+      v = (static_cast<ccxx::int32>(littleEndian(src, 3) << BITS_PER_BYTE) / (1 << BITS_PER_BYTE)) /
+          INT24_SCALE;
+    } else {
+      v = static_cast<ccxx::int32>(littleEndian(src, 4)) / INT32_SCALE;
+    }
+    // Not-a-number would poison the whole measurement; it stands for no signal.
+    dest[i] = std::isnan(v) ? 0.0f : static_cast<float>(v);
+  }
+  return values;
+}
+
 }  // namespace tool
 }  // namespace sonorel

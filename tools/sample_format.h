@@ -42,6 +42,9 @@ struct SampleFormat {
   // Converts whole frames to 16-bit values, rounding to the nearest value and clipping; returns
   // the number of values written (frames times channels).
   size_t convertToPCM16(const ccxx::uint8* src, size_t frames, ccxx::int16* dest) const;
+  // Converts whole frames to float values, full scale 1.0, with no rounding to 16 bits and no
+  // clipping (a measurement must see what is stored); returns the number of values written.
+  size_t convertToFloat(const ccxx::uint8* src, size_t frames, float* dest) const;
 };
 
 }  // namespace tool

@@ -1,5 +1,9 @@
 #include "sonorel/broadcast/bwf_extension_chunk.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -20,7 +24,6 @@ using ccxx::int64;
 using ccxx::SetEndianness;
 using ccxx::SetLength;
 using ccxx::SetStringPadding;
-using ccxx::Skip;
 using ccxx::String;
 
 const char* const BWFExtensionChunk::TYPE_ID = "bext";
@@ -49,6 +52,25 @@ String withSeparators(const String& text, const size_t (&positions)[N], char sep
   return String(s);
 }
 
+// A little-endian 16-bit field of the reserved bytes.
+ccxx::int16 littleEndian16(const ccxx::Blob& bytes, size_t offset) {
+  ccxx::uint16 v = static_cast<ccxx::uint16>(bytes[offset] | (bytes[offset + 1] << 8));
+  ccxx::int16 signed_v;
+  std::memcpy(&signed_v, &v, sizeof signed_v);
+  return signed_v;
+}
+
+// Hundredths as a decimal with two places and the unit ("-23.00 LUFS"), or "(not set)".
+std::string hundredthsText(ccxx::int16 value, const char* unit) {
+  if (value == BWFExtensionChunk::LOUDNESS_NOT_SET) return "(not set)";
+  const int v = value;
+  const int magnitude = std::abs(v);
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%d.%02d %s", v < 0 ? "-" : "", magnitude / 100,
+                magnitude % 100, unit);
+  return text;
+}
+
 }  // namespace
 
 BWFExtensionChunk::BWFExtensionChunk(unsigned size) : Chunk(TYPE_ID, size) {}
@@ -70,6 +92,8 @@ void BWFExtensionChunk::readBody(DataReader& reader) {
   reader >> SetLength(ORIGINATOR_LENGTH) >> originator_;
   reader >> SetLength(ORIGINATOR_REF_LENGTH) >> originator_ref_;
   reader >> SetLength(DATE_LENGTH) >> date_text >> SetLength(TIME_LENGTH) >> time_text;
+  stored_date_text_ = date_text;
+  stored_time_text_ = time_text;
   date_text = withSeparators(date_text, DATE_SEPARATORS, '/');
   time_text = withSeparators(time_text, TIME_SEPARATORS, ':');
   CCXX_LOG(ccxx::Log::TRACE,
@@ -85,15 +109,20 @@ void BWFExtensionChunk::readBody(DataReader& reader) {
 
   reader >> time_ref_ >> version_;
   reader >> SetLength(UMID_LENGTH) >> umid_ >> SetLength(RESERVED_LENGTH) >> reserved_data_;
+  // The reserved data keeps all 190 bytes as stored; version 2 gives the first ten a meaning.
+  for (size_t i = 0; i < LOUDNESS_COUNT; ++i)
+    loudness_[i] = hasLoudness() ? littleEndian16(reserved_data_, 2 * i) : LOUDNESS_NOT_SET;
   // The coding history runs to the end of the body; the scope bounds the body whenever the
   // chunk's length is known.
   int64 remaining = reader.getRemaining();
+  coding_history_width_ = 0;
   if (remaining == ccxx::DataEncoder::UNBOUNDED) {
     reader >> SetLength(0) >> coding_history_;
   } else if (remaining > 0) {
     if (static_cast<ccxx::uint64>(remaining) > std::numeric_limits<size_t>::max())
       throw ccxx::IOException("bext coding history too long");
-    reader >> SetLength(static_cast<size_t>(remaining)) >> coding_history_;
+    coding_history_width_ = static_cast<size_t>(remaining);
+    reader >> SetLength(coding_history_width_) >> coding_history_;
   } else {
     coding_history_ = String::empty;
   }
@@ -110,12 +139,34 @@ void BWFExtensionChunk::write(DataWriter& writer) {
   writer << SetLength(DESCRIPTION_LENGTH) << description_;
   writer << SetLength(ORIGINATOR_LENGTH) << originator_;
   writer << SetLength(ORIGINATOR_REF_LENGTH) << originator_ref_;
-  writer << SetLength(DATE_LENGTH) << bextFormat().formatDate(origination_date_.getDate());
-  writer << SetLength(TIME_LENGTH) << bextFormat().formatTime(origination_date_.getTimeOfDay());
+  const bool as_read = !stored_date_text_.isNull() && !stored_time_text_.isNull();
+  writer << SetLength(DATE_LENGTH)
+         << (as_read ? stored_date_text_ : bextFormat().formatDate(origination_date_.getDate()));
+  writer << SetLength(TIME_LENGTH)
+         << (as_read ? stored_time_text_
+                     : bextFormat().formatTime(origination_date_.getTimeOfDay()));
   writer << time_ref_ << version_;
   writer << SetLength(UMID_LENGTH) << umid_;
-  writer << Skip(RESERVED_LENGTH);
-  writer << SetLength(coding_history_.length()) << coding_history_ << Align(2);
+  if (hasLoudness()) {
+    for (ccxx::int16 value : loudness_) writer << value;
+    // The reserved bytes after the loudness values, as they were read.
+    ccxx::Blob rest;
+    if (reserved_data_.getLength() > LOUDNESS_LENGTH)
+      rest = ccxx::Blob(reserved_data_.getData() + LOUDNESS_LENGTH,
+                        reserved_data_.getLength() - LOUDNESS_LENGTH);
+    writer << SetLength(RESERVED_LENGTH - LOUDNESS_LENGTH) << rest;
+  } else {
+    writer << SetLength(RESERVED_LENGTH) << reserved_data_;
+  }
+  // An empty coding history takes no bytes: a length of 0 would mean a terminated string.
+  const size_t history_width = std::max(coding_history_.length(), coding_history_width_);
+  if (history_width > 0) writer << SetLength(history_width) << coding_history_;
+  writer << Align(2);
+}
+
+void BWFExtensionChunk::setLoudness(LoudnessField field, ccxx::int16 hundredths) {
+  loudness_[field] = hundredths;
+  if (version_ < LOUDNESS_VERSION) version_ = LOUDNESS_VERSION;
 }
 
 void BWFExtensionChunk::dump(std::ostream& os, unsigned indent) const {
@@ -127,6 +178,17 @@ void BWFExtensionChunk::dump(std::ostream& os, unsigned indent) const {
   label(os, indent, "Time Reference:") << time_ref_ << '\n';
   label(os, indent, "Version:") << version_ << '\n';
   label(os, indent, "UMID:") << ccxx::Hex::encode(umid_, true) << '\n';
+  if (hasLoudness()) {
+    label(os, indent, "Loudness Value:")
+        << hundredthsText(loudness_[LOUDNESS_VALUE], "LUFS") << '\n';
+    label(os, indent, "Loudness Range:") << hundredthsText(loudness_[LOUDNESS_RANGE], "LU") << '\n';
+    label(os, indent, "Max True Peak:")
+        << hundredthsText(loudness_[MAX_TRUE_PEAK_LEVEL], "dBTP") << '\n';
+    label(os, indent, "Max Momentary:")
+        << hundredthsText(loudness_[MAX_MOMENTARY_LOUDNESS], "LUFS") << '\n';
+    label(os, indent, "Max Short-Term:")
+        << hundredthsText(loudness_[MAX_SHORT_TERM_LOUDNESS], "LUFS") << '\n';
+  }
   label(os, indent, "Coding History:") << coding_history_ << std::endl;
 }
 

@@ -242,6 +242,13 @@ bool savedFromObject(const ChunkNode& node) {
          !node.chunk->hasBinaryData();
 }
 
+// Index of the first chunk of the type among nodes, or nodes.size().
+size_t firstChunkOf(const std::vector<ChunkNode>& nodes, const std::string& type) {
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].kind == ChunkNode::Kind::CHUNK && nodes[i].type == type) return i;
+  return nodes.size();
+}
+
 std::string folderOf(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return "";
@@ -255,7 +262,14 @@ std::string baseNameOf(const std::string& path) {
 
 }  // namespace
 
-void WaveFile::save(const ccxx::String& path) const {
+void WaveFile::save(const ccxx::String& path) const { write(path, ChunkPtr()); }
+
+void WaveFile::saveWithChunk(const ccxx::String& path, const ChunkPtr& chunk) const {
+  if (!chunk) throw ccxx::IOException("no chunk to save");
+  write(path, chunk);
+}
+
+void WaveFile::write(const ccxx::String& path, const ChunkPtr& replacement) const {
   if (chunks_.empty() || chunks_.front().type != RIFFChunk::TYPE_ID || !chunks_.front().chunk)
     throw ccxx::IOException("no RIFF chunk to save");
   const ChunkNode& riff = chunks_.front();
@@ -269,10 +283,24 @@ void WaveFile::save(const ccxx::String& path) const {
   try {
     RIFFAudioFile out(temporary.release());
     out.writeChunk(riff.chunk);
-    for (const ChunkNode& node : riff.children) {
+    // Where the replacement goes: over the first chunk of its type, else just before the audio.
+    const std::vector<ChunkNode>& children = riff.children;
+    size_t position = children.size();
+    bool replacing = false;
+    if (replacement) {
+      position = firstChunkOf(children, replacement->getType().str());
+      replacing = position < children.size();
+      if (!replacing) position = firstChunkOf(children, DataChunk::TYPE_ID);
+    }
+    for (size_t i = 0; i < children.size(); ++i) {
+      const ChunkNode& node = children[i];
+      if (i == position) {
+        out.writeChunk(replacement);
+        if (replacing) continue;
+      }
       if (node.kind == ChunkNode::Kind::ZERO_PADDING) {
         CopiedChunk::writeZeros(out, node.length);
-      } else if (savedFromObject(node)) {
+      } else if (!replacement && savedFromObject(node)) {
         out.writeChunk(node.chunk);
       } else {
         out.writeChunk(
@@ -280,6 +308,7 @@ void WaveFile::save(const ccxx::String& path) const {
                                      static_cast<ccxx::uint32>(node.held))));
       }
     }
+    if (replacement && position == children.size()) out.writeChunk(replacement);
     out.writeChunkFinal();
     // Whatever follows the RIFF chunk goes along as it is.
     int64 riff_end = std::min(riff.offset + HEADER + riff.length + riff.length % 2, size);

@@ -191,4 +191,80 @@ TEST(WaveFile, SaveWritesBackWhatChangedAndCopiesTheRest) {
   EXPECT_EQ(contents(p), after);
 }
 
+// The bytes of a RIFF/WAVE file around the given chunks.
+Bytes riffFile(const Bytes& inner) {
+  return test_support::concat({test_support::bytesOf("RIFF"),
+                               le32(static_cast<std::uint32_t>(4 + inner.size())),
+                               test_support::bytesOf("WAVE"), inner});
+}
+
+Bytes pcmFormatBody() {
+  return test_support::concat({test_support::le16(1), test_support::le16(2), le32(8000),
+                               le32(32000), test_support::le16(4), test_support::le16(16)});
+}
+
+TEST(WaveFile, SaveWithChunkInsertsItBeforeTheAudioAndCopiesEverythingElse) {
+  TempFolder dir{"sonorel_wave"};
+  const std::string p = dir.file("plain.wav");
+  const Bytes format = chunk("fmt ", pcmFormatBody());
+  const Bytes odd = chunk("odd ", test_support::bytesOf("abc"));
+  const Bytes data = chunk("data", Bytes(64, 0x55));
+  const Bytes tail = test_support::bytesOf("tail");
+  Bytes before = riffFile(test_support::concat({format, odd, data}));
+  append(before, tail);
+  writeBytes(p, before);
+
+  WaveFile wave = WaveFile::read(ccxx::String(p));
+  ASSERT_FALSE(wave.hasBWFExtension());
+  auto bext = ccxx::makeShared<BWFExtensionChunk>();
+  bext->setLoudnessValue(-2300);
+  wave.saveWithChunk(ccxx::String(p), bext);
+
+  const Bytes after = contents(p);
+  const size_t bext_at = 12 + format.size() + odd.size();
+  const size_t bext_size = 8 + BWFExtensionChunk::CODING_HISTORY_OFFSET;
+  ASSERT_GE(after.size(), bext_at + bext_size);
+  const Bytes written(after.begin() + static_cast<std::ptrdiff_t>(bext_at),
+                      after.begin() + static_cast<std::ptrdiff_t>(bext_at + bext_size));
+  Bytes expected = riffFile(test_support::concat({format, odd, written, data}));
+  append(expected, tail);
+  EXPECT_EQ(after, expected);
+  WaveFile again = WaveFile::read(ccxx::String(p));
+  EXPECT_TRUE(again.isOk());
+  ASSERT_TRUE(again.hasBWFExtension());
+  EXPECT_EQ(again.find<BWFExtensionChunk>()->getLoudnessValue(), -2300);
+  EXPECT_EQ(types(again.getChunks().front().children),
+            (std::vector<std::string>{"fmt ", "odd ", "bext", "data"}));
+}
+
+TEST(WaveFile, SaveWithChunkReplacesTheChunkOfItsTypeInItsPlace) {
+  TempFolder dir{"sonorel_wave"};
+  const std::string p = dir.file("station.wav");
+  writeStation(p);
+  const Bytes before = contents(p);
+  WaveFile wave = WaveFile::read(ccxx::String(p));
+  // A change to another chunk's object is not saved: only the chunk given is written anew.
+  wave.find<CartChunk>()->setTitle("Evening News");
+  auto bext = ccxx::makeShared<BWFExtensionChunk>(*wave.find<BWFExtensionChunk>());
+  bext->setMaxTruePeakLevel(-100);
+  wave.saveWithChunk(ccxx::String(p), bext);
+
+  const Bytes after = contents(p);
+  ASSERT_EQ(after.size(), before.size());
+  std::vector<size_t> differing;
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i] != before[i]) differing.push_back(i);
+  // The version (0 -> 2) and the ten loudness bytes of the bext chunk after the audio.
+  ASSERT_EQ(differing.size(), 11u);
+  const size_t body = differing.front() - 346;
+  EXPECT_EQ(test_support::bytesOf(std::string(after.begin() + body - 8, after.begin() + body - 4)),
+            test_support::bytesOf("bext"));
+  WaveFile again = WaveFile::read(ccxx::String(p));
+  EXPECT_EQ(again.find<CartChunk>()->getTitle(), "Morning News");
+  EXPECT_EQ(again.find<BWFExtensionChunk>()->getMaxTruePeakLevel(), -100);
+  EXPECT_EQ(again.find<BWFExtensionChunk>()->getDescription(), "after the audio");
+  EXPECT_EQ(types(again.getChunks().front().children), types(wave.getChunks().front().children));
+  EXPECT_THROW(wave.saveWithChunk(ccxx::String(p), ChunkPtr()), ccxx::IOException);
+}
+
 }  // namespace

@@ -110,9 +110,17 @@ class SONOREL_API WaveFile {
   // padding, bytes after the RIFF chunk). The new file is written to a temporary file beside path
   // and renamed over it when complete. Throws ccxx::IOException, leaving path as it was.
   void save(const ccxx::String& path) const;
+  // Writes the file anew to path as save() does, but with every part of it byte for byte from the
+  // file read except one chunk, written from the object given: it takes the place of the first
+  // top-level chunk of its type or, when the file has none, goes in before the data chunk (at the
+  // end of the RIFF chunk when there is none). The caller keeps the chunk. Throws
+  // ccxx::IOException, leaving path as it was.
+  void saveWithChunk(const ccxx::String& path, const ChunkPtr& chunk) const;
 
  private:
   bool hasType(const char* type, const char* list_type = nullptr) const;
+  // save() without a replacement; saveWithChunk() with one.
+  void write(const ccxx::String& path, const ChunkPtr& replacement) const;
 
   ccxx::String path_;
   std::vector<ChunkNode> chunks_;
