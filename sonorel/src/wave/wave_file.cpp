@@ -256,6 +256,26 @@ std::string baseNameOf(const std::string& path) {
 }  // namespace
 
 void WaveFile::save(const ccxx::String& path) const {
+  saveWith(path,
+           [](const ChunkNode& node) { return savedFromObject(node) ? node.chunk : ChunkPtr(); },
+           {});
+}
+
+void WaveFile::save(const ccxx::String& path, const Edits& edits) const {
+  saveWith(
+      path,
+      [&edits](const ChunkNode& node) {
+        for (const auto& pair : edits.replaced) {
+          if (node.chunk && pair.first.get() == node.chunk.get()) return pair.second;
+        }
+        return ChunkPtr();
+      },
+      edits.added);
+}
+
+void WaveFile::saveWith(const ccxx::String& path,
+                        const std::function<ChunkPtr(const ChunkNode&)>& chunk_for,
+                        const std::vector<ChunkPtr>& added) const {
   if (chunks_.empty() || chunks_.front().type != RIFFChunk::TYPE_ID || !chunks_.front().chunk)
     throw ccxx::IOException("no RIFF chunk to save");
   const ChunkNode& riff = chunks_.front();
@@ -272,14 +292,18 @@ void WaveFile::save(const ccxx::String& path) const {
     for (const ChunkNode& node : riff.children) {
       if (node.kind == ChunkNode::Kind::ZERO_PADDING) {
         CopiedChunk::writeZeros(out, node.length);
-      } else if (savedFromObject(node)) {
-        out.writeChunk(node.chunk);
+        continue;
+      }
+      ChunkPtr object = chunk_for(node);
+      if (object) {
+        out.writeChunk(object);
       } else {
         out.writeChunk(
             ChunkPtr(new CopiedChunk(ccxx::String(node.type), source, node.offset + HEADER,
                                      static_cast<ccxx::uint32>(node.held))));
       }
     }
+    for (const ChunkPtr& chunk : added) out.writeChunk(chunk);
     out.writeChunkFinal();
     // Whatever follows the RIFF chunk goes along as it is.
     int64 riff_end = std::min(riff.offset + HEADER + riff.length + riff.length % 2, size);
