@@ -12,6 +12,8 @@ pkgs=(build-essential cmake ninja-build pkg-config clang-14 clang-format-14 libc
       g++-mingw-w64-i686-posix binutils-mingw-w64-i686
       dpkg-dev autoconf automake libtool make
       wine wine32:i386 python3)
+# The schema check of `sonorel info --json`.
+pkgs+=(python3-jsonschema)
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 refresh=""

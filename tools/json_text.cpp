@@ -5,6 +5,8 @@
 #include <ostream>
 #include <streambuf>
 
+#include "metadata_vocabulary.h"
+
 namespace sonorel {
 namespace tool {
 
@@ -259,6 +261,13 @@ void writeReportJson(std::ostream& os, const WavReport& report) {
   nlohmann::json warnings = nlohmann::json::array();
   for (const std::string& w : report.getWarnings()) warnings.push_back(terminalSafe(w));
   doc["warnings"] = warnings;
+  // The texts of the fields are shown as safely as the rest; export-meta gives them exactly.
+  std::vector<std::pair<std::string, nlohmann::json>> fields =
+      MetadataVocabulary::read(report.getChunks());
+  for (auto& field : fields) {
+    if (field.second.is_string()) field.second = terminalSafe(field.second.get<std::string>());
+  }
+  doc["fields"] = MetadataVocabulary::nest(fields);
   // The chunks open the document; the other members follow them.
   os << "{\"chunks\":";
   writeEntriesJson(os, report.getChunks());

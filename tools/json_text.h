@@ -26,7 +26,8 @@ std::string terminalSafe(const std::string& bytes);
 std::vector<std::string> dumpLines(const Chunk& chunk);
 
 // Writes the JSON form of a report as one line without a line end: path, chunks (kind, type,
-// offset, length, dump lines, children, error, text), format, errors and warnings. Every string
+// offset, length, dump lines, children, error, text), format, the typed metadata fields nested by
+// their names (MetadataVocabulary), errors and warnings. Every string
 // in it is valid UTF-8, and the ones that come from the file are terminal-safe as in the text
 // form. The document is written as it is made, so it takes no memory besides the report's.
 void writeReportJson(std::ostream& os, const WavReport& report);

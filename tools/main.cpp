@@ -18,6 +18,7 @@
 #ifdef SONOREL_LOUDNESS
 #include "loudness_command.h"
 #endif
+#include "meta_commands.h"
 #include "progress_bar.h"
 #include "wav_report.h"
 
@@ -195,6 +196,59 @@ int main(int argc, char** argv) {
   loudness->add_flag("--write", loudness_write, "Store the values in each file's bext chunk");
   loudness->add_flag("--json", loudness_json, "One JSON document per file, one per line");
 #endif
+  // Metadata as data: the named fields of cart, scot, bext, av10 and LIST INFO.
+  bool fields_json = false;
+  CLI::App* fields_cmd = app.add_subcommand(
+      "fields", "List the metadata fields that info --json, get, set and the tables name");
+  fields_cmd->add_flag("--json", fields_json, "As a JSON array");
+  std::string get_file;
+  std::vector<std::string> get_names;
+  bool get_json = false;
+  CLI::App* get_cmd = app.add_subcommand("get", "Print the values of metadata fields of a file");
+  get_cmd->add_option("FILE", get_file, "WAV file")->required();
+  get_cmd->add_option("NAME", get_names, "Field names (cart.title, scot.eom_start_ms, ...)")
+      ->required();
+  get_cmd->add_flag("--json", get_json, "One JSON object with the typed values");
+  std::string set_file;
+  std::vector<std::string> set_assignments;
+  CLI::App* set_cmd = app.add_subcommand(
+      "set",
+      "Change metadata fields of a file, all or none; the file is rewritten through a temporary "
+      "file with every other byte as it was");
+  set_cmd->add_option("FILE", set_file, "WAV file")->required();
+  set_cmd
+      ->add_option("NAME=VALUE", set_assignments,
+                   "Times: 12.3s, 00:00:12.300, 529200smp or a number in the field's unit; "
+                   "date-times: 2026-01-31T06:00:00; flags: true/false; an empty value unsets")
+      ->required();
+  std::vector<std::string> export_paths;
+  std::vector<std::string> export_fields;
+  std::string export_output;
+  bool export_csv = false;
+  bool export_json = false;
+  CLI::App* export_cmd = app.add_subcommand(
+      "export-meta",
+      "Write one row of metadata per WAV file (folders are searched) as CSV or JSON");
+  export_cmd->add_option("PATH", export_paths, "WAV files or folders")->required();
+  export_cmd->add_flag("--csv", export_csv, "CSV (the default)");
+  export_cmd->add_flag("--json", export_json, "A JSON array of objects");
+  export_cmd
+      ->add_option("--fields", export_fields,
+                   "The fields to write, comma-separated (default: every field of the "
+                   "chunks the files have)")
+      ->delimiter(',');
+  export_cmd->add_option("-o,--output", export_output, "Write to this file instead of stdout");
+  export_cmd->add_flag("-q,--quiet", quiet, "No progress bar");
+  std::string import_table;
+  bool import_dry_run = false;
+  CLI::App* import_cmd = app.add_subcommand(
+      "import-meta",
+      "Apply an exported table, edited, back to its files: only the values that differ are set");
+  import_cmd->add_option("TABLE", import_table, "A .csv or .json table from export-meta")
+      ->required();
+  import_cmd->add_flag("--dry-run", import_dry_run,
+                       "Show per file what would change; change nothing");
+  import_cmd->add_flag("-q,--quiet", quiet, "No progress bar");
 
   try {
     app.parse(argc, argv);
@@ -221,6 +275,20 @@ int main(int argc, char** argv) {
 #ifdef SONOREL_LOUDNESS
   if (*loudness) return sonorel::tool::runLoudness(loudness_files, loudness_write, loudness_json);
 #endif
+  using sonorel::tool::MetaCommands;
+  if (*fields_cmd) return MetaCommands::fields(fields_json);
+  if (*get_cmd) return MetaCommands::get(get_file, get_names, get_json);
+  if (*set_cmd) return MetaCommands::set(set_file, set_assignments);
+  if (*export_cmd) {
+    if (export_csv && export_json) {
+      std::cerr << "sonorel: --csv and --json exclude each other" << std::endl;
+      return EXIT_USAGE;
+    }
+    return MetaCommands::exportMeta(export_paths, export_json, export_fields, export_output,
+                                    options.show_progress);
+  }
+  if (*import_cmd)
+    return MetaCommands::importMeta(import_table, import_dry_run, options.show_progress);
   if (*decode) {
     options.target = sonorel::ENCODING_PCM16;
     return runConversion(decode_in, decode_out, options);

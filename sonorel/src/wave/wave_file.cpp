@@ -262,14 +262,39 @@ std::string baseNameOf(const std::string& path) {
 
 }  // namespace
 
-void WaveFile::save(const ccxx::String& path) const { write(path, ChunkPtr()); }
+void WaveFile::save(const ccxx::String& path) const {
+  saveWith(path,
+           [](const ChunkNode& node) { return savedFromObject(node) ? node.chunk : ChunkPtr(); },
+           {}, {});
+}
 
 void WaveFile::saveWithChunk(const ccxx::String& path, const ChunkPtr& chunk) const {
   if (!chunk) throw ccxx::IOException("no chunk to save");
-  write(path, chunk);
+  if (chunks_.empty() || chunks_.front().type != RIFFChunk::TYPE_ID || !chunks_.front().chunk)
+    throw ccxx::IOException("no RIFF chunk to save");
+  const std::vector<ChunkNode>& children = chunks_.front().children;
+  const size_t position = firstChunkOf(children, chunk->getType().str());
+  const ChunkNode* replaced = position < children.size() ? &children[position] : nullptr;
+  saveWith(path, [&](const ChunkNode& node) { return &node == replaced ? chunk : ChunkPtr(); },
+           replaced ? std::vector<ChunkPtr>() : std::vector<ChunkPtr>{chunk}, {});
 }
 
-void WaveFile::write(const ccxx::String& path, const ChunkPtr& replacement) const {
+void WaveFile::save(const ccxx::String& path, const Edits& edits) const {
+  saveWith(
+      path,
+      [&edits](const ChunkNode& node) {
+        for (const auto& pair : edits.replaced) {
+          if (node.chunk && pair.first.get() == node.chunk.get()) return pair.second;
+        }
+        return ChunkPtr();
+      },
+      edits.before_data, edits.added);
+}
+
+void WaveFile::saveWith(const ccxx::String& path,
+                        const std::function<ChunkPtr(const ChunkNode&)>& chunk_for,
+                        const std::vector<ChunkPtr>& before_data,
+                        const std::vector<ChunkPtr>& added) const {
   if (chunks_.empty() || chunks_.front().type != RIFFChunk::TYPE_ID || !chunks_.front().chunk)
     throw ccxx::IOException("no RIFF chunk to save");
   const ChunkNode& riff = chunks_.front();
@@ -283,32 +308,30 @@ void WaveFile::write(const ccxx::String& path, const ChunkPtr& replacement) cons
   try {
     RIFFAudioFile out(temporary.release());
     out.writeChunk(riff.chunk);
-    // Where the replacement goes: over the first chunk of its type, else just before the audio.
     const std::vector<ChunkNode>& children = riff.children;
-    size_t position = children.size();
-    bool replacing = false;
-    if (replacement) {
-      position = firstChunkOf(children, replacement->getType().str());
-      replacing = position < children.size();
-      if (!replacing) position = firstChunkOf(children, DataChunk::TYPE_ID);
-    }
+    const size_t data_position = firstChunkOf(children, DataChunk::TYPE_ID);
     for (size_t i = 0; i < children.size(); ++i) {
       const ChunkNode& node = children[i];
-      if (i == position) {
-        out.writeChunk(replacement);
-        if (replacing) continue;
+      if (i == data_position) {
+        for (const ChunkPtr& chunk : before_data) out.writeChunk(chunk);
       }
       if (node.kind == ChunkNode::Kind::ZERO_PADDING) {
         CopiedChunk::writeZeros(out, node.length);
-      } else if (!replacement && savedFromObject(node)) {
-        out.writeChunk(node.chunk);
+        continue;
+      }
+      ChunkPtr object = chunk_for(node);
+      if (object) {
+        out.writeChunk(object);
       } else {
         out.writeChunk(
             ChunkPtr(new CopiedChunk(ccxx::String(node.type), source, node.offset + HEADER,
                                      static_cast<ccxx::uint32>(node.held))));
       }
     }
-    if (replacement && position == children.size()) out.writeChunk(replacement);
+    if (data_position == children.size()) {
+      for (const ChunkPtr& chunk : before_data) out.writeChunk(chunk);
+    }
+    for (const ChunkPtr& chunk : added) out.writeChunk(chunk);
     out.writeChunkFinal();
     // Whatever follows the RIFF chunk goes along as it is.
     int64 riff_end = std::min(riff.offset + HEADER + riff.length + riff.length % 2, size);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,10 +118,30 @@ class SONOREL_API WaveFile {
   // ccxx::IOException, leaving path as it was.
   void saveWithChunk(const ccxx::String& path, const ChunkPtr& chunk) const;
 
+  // What the editing save writes differently from the file read.
+  struct Edits {
+    // Pairs of a chunk of the file (a node's chunk inside the RIFF chunk, as getChunks() lists
+    // it) and the chunk written in its place.
+    std::vector<std::pair<ChunkPtr, ChunkPtr>> replaced;
+    // Chunks written at the end of the RIFF chunk, after everything it holds, in this order.
+    std::vector<ChunkPtr> added;
+    // Chunks written just before the first data chunk (at the end of the RIFF chunk when there is
+    // none), in this order.
+    std::vector<ChunkPtr> before_data;
+  };
+  // Writes the file anew to path as save() does, except that only the replaced chunks are
+  // written from objects: every other chunk, fmt and the broadcast chunks included, is copied
+  // byte for byte, so that what was not edited keeps its exact bytes and offsets stay as they
+  // were up to the first chunk whose length changed. Throws ccxx::IOException, leaving path as
+  // it was.
+  void save(const ccxx::String& path, const Edits& edits) const;
+
  private:
   bool hasType(const char* type, const char* list_type = nullptr) const;
-  // save() without a replacement; saveWithChunk() with one.
-  void write(const ccxx::String& path, const ChunkPtr& replacement) const;
+  // Every save: the chunk written for a node of the RIFF chunk (null: a copy of its bytes).
+  void saveWith(const ccxx::String& path,
+                const std::function<ChunkPtr(const ChunkNode&)>& chunk_for,
+                const std::vector<ChunkPtr>& before_data, const std::vector<ChunkPtr>& added) const;
 
   ccxx::String path_;
   std::vector<ChunkNode> chunks_;
