@@ -265,44 +265,46 @@ TEST(WaveFile, SaveWithChunkReplacesTheChunkOfItsTypeInItsPlace) {
   EXPECT_EQ(again.find<BWFExtensionChunk>()->getDescription(), "after the audio");
   EXPECT_EQ(types(again.getChunks().front().children), types(wave.getChunks().front().children));
   EXPECT_THROW(wave.saveWithChunk(ccxx::String(p), ChunkPtr()), ccxx::IOException);
-  TEST(WaveFile, EditingSaveWritesOnlyTheReplacedChunksAndAppendsTheAdded) {
-    TempFolder dir{"sonorel_wave"};
-    const std::string p = dir.file("station.wav");
-    writeStation(p);
-    // A bext written by another producer: reserved bytes that an object would write as zeros.
-    Bytes before = contents(p);
-    WaveFile first = WaveFile::read(ccxx::String(p));
-    const ChunkNode& bext_node = first.getChunks()[0].children[4];
-    ASSERT_EQ(bext_node.type, "bext");
-    before[static_cast<size_t>(bext_node.offset) + 8 + 500] = 0x5A;
-    writeBytes(p, before);
+}
 
-    WaveFile wave = WaveFile::read(ccxx::String(p));
-    auto cart = ccxx::makeShared<CartChunk>(*wave.find<CartChunk>());
-    cart->setTitle("Evening News");
-    auto scot = ccxx::makeShared<ScottChunk>();
-    scot->setTitle("Added");
-    WaveFile::Edits edits;
-    edits.replaced.push_back({wave.find<CartChunk>(), cart});
-    edits.added.push_back(scot);
-    wave.save(ccxx::String(p), edits);
+TEST(WaveFile, EditingSaveWritesOnlyTheReplacedChunksAndAppendsTheAdded) {
+  TempFolder dir{"sonorel_wave"};
+  const std::string p = dir.file("station.wav");
+  writeStation(p);
+  // A bext written by another producer: reserved bytes that an object would write as zeros.
+  Bytes before = contents(p);
+  WaveFile first = WaveFile::read(ccxx::String(p));
+  const ChunkNode& bext_node = first.getChunks()[0].children[4];
+  ASSERT_EQ(bext_node.type, "bext");
+  before[static_cast<size_t>(bext_node.offset) + 8 + 500] = 0x5A;
+  writeBytes(p, before);
 
-    Bytes after = contents(p);
-    ASSERT_EQ(after.size(), before.size() + 8 + 424);
-    // Everything up to the end of the old RIFF body is as it was but the three letters and the
-    // RIFF length; the bext keeps its reserved byte.
-    size_t differing = 0;
-    for (size_t i = 8; i < before.size(); ++i) differing += after[i] != before[i];
-    EXPECT_EQ(differing, 3u);
-    WaveFile again = WaveFile::read(ccxx::String(p));
-    EXPECT_TRUE(again.isOk());
-    EXPECT_EQ(types(again.getChunks()[0].children),
-              (std::vector<std::string>{"cart", "LIST", "fmt ", "data", "bext", "scot"}));
-    EXPECT_EQ(again.find<CartChunk>()->getTitle(), "Evening News");
-    EXPECT_EQ(again.find<ScottChunk>()->getTitle(), "Added");
-    // A save that cannot be written changes nothing.
-    EXPECT_THROW(wave.save(ccxx::String(dir.file("missing/out.wav")), edits), ccxx::IOException);
-    EXPECT_EQ(contents(p), after);
-  }
+  WaveFile wave = WaveFile::read(ccxx::String(p));
+  auto cart = ccxx::makeShared<CartChunk>(*wave.find<CartChunk>());
+  cart->setTitle("Evening News");
+  auto scot = ccxx::makeShared<ScottChunk>();
+  scot->setTitle("Added");
+  WaveFile::Edits edits;
+  edits.replaced.push_back({wave.find<CartChunk>(), cart});
+  edits.added.push_back(scot);
+  wave.save(ccxx::String(p), edits);
+
+  Bytes after = contents(p);
+  ASSERT_EQ(after.size(), before.size() + 8 + 424);
+  // Everything up to the end of the old RIFF body is as it was but the three letters and the
+  // RIFF length; the bext keeps its reserved byte.
+  size_t differing = 0;
+  for (size_t i = 8; i < before.size(); ++i) differing += after[i] != before[i];
+  EXPECT_EQ(differing, 3u);
+  WaveFile again = WaveFile::read(ccxx::String(p));
+  EXPECT_TRUE(again.isOk());
+  EXPECT_EQ(types(again.getChunks()[0].children),
+            (std::vector<std::string>{"cart", "LIST", "fmt ", "data", "bext", "scot"}));
+  EXPECT_EQ(again.find<CartChunk>()->getTitle(), "Evening News");
+  EXPECT_EQ(again.find<ScottChunk>()->getTitle(), "Added");
+  // A save that cannot be written changes nothing.
+  EXPECT_THROW(wave.save(ccxx::String(dir.file("missing/out.wav")), edits), ccxx::IOException);
+  EXPECT_EQ(contents(p), after);
+}
 
 }  // namespace
