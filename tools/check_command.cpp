@@ -1,9 +1,11 @@
 #include "check_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -229,6 +231,25 @@ bool isWavName(const fs::path& p) {
 }
 
 }  // namespace
+
+CLI::App* CheckCommand::addTo(CLI::App& app, Arguments& args, bool& quiet) {
+  CLI::App* check = app.add_subcommand(
+      "check",
+      "Read the audio of every file (folders: their .wav files) and report format, durations, "
+      "peak level, clipping, metadata chunks and problems; exit 1 on any problem");
+  check->add_option("PATH", args.paths, "WAV files or folders")->required();
+  check->add_flag("--json", args.json, "One JSON document");
+  check->add_flag("--csv", args.csv, "CSV, one line per file");
+  check->add_option("--jobs", args.jobs, "Files read at once (default 16)")
+      ->check(CLI::Range(1u, 1024u));
+  check->add_flag("-q,--quiet", quiet, "No progress bar");
+  return check;
+}
+
+int CheckCommand::run(const Arguments& args, bool progress) {
+  CheckCommand command(args.json ? JSON : args.csv ? CSV : TEXT, args.jobs, progress);
+  return command.run(args.paths, std::cout, std::cerr);
+}
 
 CheckCommand::CheckCommand(Output output, unsigned jobs, bool progress)
     : output_(output), jobs_(std::max(1u, jobs)), progress_(progress) {}

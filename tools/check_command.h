@@ -1,5 +1,6 @@
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,18 @@ class CheckCommand {
   enum Output { TEXT, JSON, CSV };
   static constexpr unsigned DEFAULT_JOBS = 16;
   static constexpr unsigned BUFFER_SIZE = 65536;
+
+  // The subcommand's arguments as the command line fills them.
+  struct Arguments {
+    std::vector<std::string> paths;
+    bool json = false;
+    bool csv = false;
+    unsigned jobs = DEFAULT_JOBS;
+  };
+  // Adds the "check" subcommand to the tool's command line; quiet is the tool's no-progress flag.
+  static CLI::App* addTo(CLI::App& app, Arguments& args, bool& quiet);
+  // Runs the subcommand on stdout and stderr; returns the exit status.
+  static int run(const Arguments& args, bool progress);
 
   CheckCommand(Output output, unsigned jobs, bool progress);
   // Checks the files and the .wav files found in the folders (walked recursively, in name order).

@@ -88,10 +88,14 @@ TEST(MuxerRoundTrip, SixteenFilesWrittenAndReadAtOnceKeepTheirSamples) {
   for (const char* type : {"\"fmt \"", "\"fact\"", "\"scot\"", "\"cart\"", "\"data\""})
     EXPECT_NE(info.out.find(type), std::string::npos) << type;
   if (tool_test::haveProgram("ffprobe")) {
-    EXPECT_EQ(tool_test::runShell("ffprobe -v error -show_entries stream=codec_name,channels,"
-                                  "sample_rate,duration " +
-                                  paths[3] + " > /dev/null"),
-              0);
+    // The other peer reads the same format and length in samples.
+    const std::string expected =
+        "pcm_s16le,44100,2," + std::to_string(samplesFor(3).size() / CHANNELS);
+    EXPECT_EQ(
+        tool_test::runShell("test \"$(ffprobe -v error -show_entries "
+                            "stream=codec_name,sample_rate,channels,duration_ts -of csv=p=0 " +
+                            paths[3] + ")\" = " + expected),
+        0);
   }
 }
 

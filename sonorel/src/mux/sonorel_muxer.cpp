@@ -177,6 +177,12 @@ void SonorelMuxer::doRead(StreamContext& ctx) {
     ctx.io_state_ = StreamContext::IN_PROGRESS;
   } catch (const IOException& e) {
     ioError(ctx.index_, e);
+    if (ctx.stage_ == StreamContext::READ_INITIAL) {
+      // Without its header the file cannot be read at all: it goes, and its context with it.
+      fileRejected(ctx.index_);
+      doClose(ctx);
+      return;
+    }
     endOfData(ctx.index_);
     ctx.io_state_ = StreamContext::WAITING;
   }

@@ -386,12 +386,25 @@ TEST_P(MuxerTest, ManyStreamsAtOnceAndNoMoreThanTheContexts) {
   for (uint32 i = 0; i < 4; ++i) EXPECT_EQ(m.stream(i).data, audio[i]) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mechanisms, MuxerTest,
-    ::testing::Values(AsyncIOTask::MECHANISM_IO_URING, AsyncIOTask::MECHANISM_POSIX_AIO),
-    [](const ::testing::TestParamInfo<AsyncIOTask::Mechanism>& info) {
-      return std::string(info.param == AsyncIOTask::MECHANISM_IO_URING ? "IoUring" : "PosixAio");
-    });
+// Linux runs the tests on both of its mechanisms; Windows on its overlapped transfers.
+#if defined(_WIN32)
+const AsyncIOTask::Mechanism MECHANISMS[] = {AsyncIOTask::MECHANISM_OVERLAPPED};
+#else
+const AsyncIOTask::Mechanism MECHANISMS[] = {AsyncIOTask::MECHANISM_IO_URING,
+                                             AsyncIOTask::MECHANISM_POSIX_AIO};
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Mechanisms, MuxerTest, ::testing::ValuesIn(MECHANISMS),
+                         [](const ::testing::TestParamInfo<AsyncIOTask::Mechanism>& info) {
+                           switch (info.param) {
+                             case AsyncIOTask::MECHANISM_IO_URING:
+                               return std::string("IoUring");
+                             case AsyncIOTask::MECHANISM_POSIX_AIO:
+                               return std::string("PosixAio");
+                             default:
+                               return std::string("Overlapped");
+                           }
+                         });
 
 }  // namespace
 }  // namespace sonorel
