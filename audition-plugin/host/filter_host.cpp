@@ -43,6 +43,8 @@ void resolve(void* module, const char* name, Fn& fn) {
   fn = reinterpret_cast<Fn>(symbol);
 }
 
+constexpr std::size_t MAX_RESERVED_SAMPLE_BYTES = 256u * 1024u * 1024u;
+
 void fillType(char* field, const std::string& text) {
   std::memset(field, 0, FLT_SPECIAL_TYPE_BYTES);
   std::memcpy(field, text.data(), std::min<size_t>(text.size(), FLT_SPECIAL_TYPE_BYTES - 1));
@@ -172,6 +174,8 @@ OpenedFile FilterHost::open(const std::string& path) const {
     throw std::runtime_error(path + ": a special-data record failed");
   }
 
+  // Room for what the data chunk's header announces (within reason: the header may lie).
+  opened.samples.reserve(std::min<std::size_t>(opened.fileSize, MAX_RESERVED_SAMPLE_BYTES));
   std::vector<std::uint8_t> block(opened.transferSize != 0 ? opened.transferSize : 16384);
   for (;;) {
     std::uint32_t n =

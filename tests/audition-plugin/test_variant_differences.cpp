@@ -55,6 +55,8 @@ TEST_F(VariantTest, CartDateTextsAreRepairedOnlyInThePluginBuild) {
        ccxx::DateTime(2043, 2, 28, 23, 59, 59)},
       {"far end year", "2013/04/23", "00:00:00", "2099/12/31", "23:59:59",
        ccxx::DateTime(2013, 4, 23), ccxx::DateTime(2043, 12, 31, 23, 59, 59)},
+      {"no such day", "2013/02/31", "00:00:00", "2030/02/29", "12:00:00",
+       ccxx::DateTime(2024, 2, 29, 0, 0, 0), ccxx::DateTime(2043, 2, 28, 12, 0, 0)},
       {"too few numbers", "2013/04", "12:00", "2020/01/01", "10:00:00",
        ccxx::DateTime(2024, 2, 29, 10, 11, 12), ccxx::DateTime(2020, 1, 1, 10, 0, 0)},
   };

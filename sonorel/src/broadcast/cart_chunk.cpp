@@ -132,10 +132,18 @@ bool CartChunk::validateDateTime(const char* kind, String& text) {
 
   const DateTime reference = ReferenceClock::now();
   const int latest_year = reference.getDate().getYear() + MAX_YEARS_AHEAD;
+  long long year = numbers[0] < TWO_DIGIT_YEARS ? numbers[0] + TWO_DIGIT_YEAR_BASE : numbers[0];
+  year = std::min<long long>(year, latest_year);
+  // A day the month does not have (31 February) would fail the parser and lose the whole cart.
+  if (valid && is_date &&
+      !ccxx::Date(static_cast<int>(year), static_cast<int>(numbers[1]),
+                  static_cast<int>(numbers[2]))
+           .isValid()) {
+    CCXX_LOG(ccxx::Log::TRACE, "Date %s is no calendar date", checked.c_str());
+    valid = false;
+  }
   if (valid) {
     if (is_date) {
-      long long year = numbers[0] < TWO_DIGIT_YEARS ? numbers[0] + TWO_DIGIT_YEAR_BASE : numbers[0];
-      year = std::min<long long>(year, latest_year);
       text = dateText(static_cast<int>(year), static_cast<int>(numbers[1]),
                       static_cast<int>(numbers[2]));
     } else {
