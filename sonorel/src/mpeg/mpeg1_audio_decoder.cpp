@@ -27,9 +27,10 @@ void MPEG1AudioDecoder::open() {
   mpg123_handle* handle = mpg123_new(nullptr, nullptr);
   if (handle == nullptr) throw ccxx::IOException(mpg123_strerror(nullptr));
   // Corrupt bytes inside a stream are skipped however many there are, and mpg123's own messages
-  // stay off the application's stderr.
+  // stay off the application's stderr. ID3v2 tags are skipped unparsed: the library reads tags
+  // itself, and mpg123 would allocate whatever size a tag header claims.
   if (mpg123_param(handle, MPG123_RESYNC_LIMIT, UNLIMITED_RESYNC, 0) != MPG123_OK ||
-      mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0) != MPG123_OK ||
+      mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0) != MPG123_OK ||
       mpg123_open_feed(handle) != MPG123_OK) {
     ccxx::IOException failure(mpg123_strerror(handle));
     mpg123_delete(handle);
