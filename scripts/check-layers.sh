@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a layer of the library includes a header of a layer above it, naming the file and
-# line. Layers, lowest first: ccxx, foundation, riff, broadcast, mpeg, wave; mpeg sits beside
+# line. Layers, lowest first: ccxx, foundation, riff, broadcast, mpeg, wave, mux; mpeg sits beside
 # broadcast (it may use riff's format extensions, never the broadcast chunks). Headers directly in
 # sonorel/include/sonorel (such as export.h) belong to no layer and may be included by all.
 # Usage: scripts/check-layers.sh [SOURCE_ROOT]   (default: the folder above this script)
@@ -16,6 +16,7 @@ allowed_for() {
     broadcast) echo "foundation riff broadcast" ;;
     mpeg) echo "foundation riff mpeg" ;;
     wave) echo "foundation riff broadcast mpeg wave" ;;
+    mux) echo "foundation riff broadcast mpeg wave mux" ;;
     *) return 1 ;;
   esac
 }

@@ -8,6 +8,7 @@
 
 #include "ccxx/exception.h"
 #include "ccxx/log.h"
+#include "check_command.h"
 #include "conversion.h"
 #include "json_text.h"
 #ifdef SONOREL_LOUDNESS
@@ -146,6 +147,19 @@ int main(int argc, char** argv) {
                      "(mono up to 192, stereo from 64); mp3: 32 to 320");
   encode->add_flag("-q,--quiet", quiet, "No progress bar");
 
+  std::vector<std::string> check_paths;
+  bool check_json = false, check_csv = false;
+  unsigned check_jobs = sonorel::tool::CheckCommand::DEFAULT_JOBS;
+  CLI::App* check = app.add_subcommand(
+      "check",
+      "Read the audio of every file (folders: their .wav files) and report format, "
+      "durations, peak level, clipping, metadata chunks and problems; exit 1 on any problem");
+  check->add_option("PATH", check_paths, "WAV files or folders")->required();
+  check->add_flag("--json", check_json, "One JSON document");
+  check->add_flag("--csv", check_csv, "CSV, one line per file");
+  check->add_option("--jobs", check_jobs, "Files read at once (default 16)")
+      ->check(CLI::Range(1u, 1024u));
+  check->add_flag("-q,--quiet", quiet, "No progress bar");
 #ifdef SONOREL_LOUDNESS
   std::vector<std::string> loudness_files;
   bool loudness_write = false;
@@ -179,6 +193,14 @@ int main(int argc, char** argv) {
   sonorel::tool::ConversionOptions options;
   options.show_progress = !quiet && sonorel::tool::ProgressBar::isTerminal();
   if (*info) return runInfo(info_files, json);
+  if (*check) {
+    using sonorel::tool::CheckCommand;
+    CheckCommand command(check_json  ? CheckCommand::JSON
+                         : check_csv ? CheckCommand::CSV
+                                     : CheckCommand::TEXT,
+                         check_jobs, options.show_progress);
+    return command.run(check_paths, std::cout, std::cerr);
+  }
 #ifdef SONOREL_LOUDNESS
   if (*loudness) return sonorel::tool::runLoudness(loudness_files, loudness_write, loudness_json);
 #endif

@@ -4,3 +4,7 @@ list(APPEND SUB_SOURCES
   wave_file.cpp
   wave_file_writer.cpp
 )
+list(APPEND SUB_SOURCES
+  riff_sonorel_handler.cpp
+  riff_sonorel_handler_builder.cpp
+)
