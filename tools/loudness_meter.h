@@ -3,6 +3,7 @@
 #include <ebur128.h>
 
 #include <cstddef>
+#include <deque>
 #include <limits>
 #include <memory>
 
@@ -48,17 +49,22 @@ class LoudnessMeter {
  private:
   template <typename T>
   void add(const T* values, size_t frames);
-  // Takes the momentary and short-term loudness at the end of a 100 ms step into their maxima.
-  void takeWindowMaxima();
+  // Takes the energy of the 100 ms step just ended and the momentary and short-term loudness of
+  // the windows that end with it into their maxima.
+  void endStep();
 
   struct StateDeleter {
     void operator()(ebur128_state* state) const;
   };
   std::unique_ptr<ebur128_state, StateDeleter> state_;
   unsigned channels_;
-  // Frames of a 100 ms step, as libebur128 counts them, and those of the current step so far.
+  // Frames of a 100 ms step, and those of the current step so far.
   size_t step_frames_;
   size_t frames_in_step_ = 0;
+  // Mean-square energies of the last 100 ms steps, newest last, as many as the short-term window
+  // holds; the windows are summed from them rather than asked of libebur128, which would sum
+  // every sample of a 3 s window anew ten times a second.
+  std::deque<double> step_energies_;
   double max_momentary_ = Loudness::SILENT;
   double max_short_term_ = Loudness::SILENT;
 };

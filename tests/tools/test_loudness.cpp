@@ -123,26 +123,39 @@ nlohmann::json measure(const std::string& path) {
   return nlohmann::json::parse(r.out);
 }
 
+std::vector<Tone> repeated(const std::vector<Tone>& stretches, int times) {
+  std::vector<Tone> all;
+  for (int i = 0; i < times; ++i) all.insert(all.end(), stretches.begin(), stretches.end());
+  return all;
+}
+
 TEST(LoudnessCommand, Tech3341MinimumRequirementSignalsMeasureWithinATenthOfALU) {
+  constexpr double ANY = NAN;
   struct Case {
     const char* name;
     std::vector<Tone> stretches;
     std::vector<double> gains_db;
+    // Expected values; ANY where the case says nothing.
     double integrated;
-    // A constant tone's momentary and short-term maxima equal its loudness.
-    bool constant;
+    double max_momentary;
+    double max_short_term;
   };
   const Case cases[] = {
-      {"case 1: -23 dBFS for 20 s", {{-23, 20}}, STEREO, -23, true},
-      {"case 2: -33 dBFS for 20 s", {{-33, 20}}, STEREO, -33, true},
-      {"case 3: relative gate", {{-36, 10}, {-23, 60}, {-36, 10}}, STEREO, -23, false},
+      {"case 1: -23 dBFS for 20 s", {{-23, 20}}, STEREO, -23, -23, -23},
+      {"case 2: -33 dBFS for 20 s", {{-33, 20}}, STEREO, -33, -33, -33},
+      {"case 3: relative gate", {{-36, 10}, {-23, 60}, {-36, 10}}, STEREO, -23, ANY, ANY},
       {"case 4: absolute gate",
        {{-72, 10}, {-36, 10}, {-23, 60}, {-36, 10}, {-72, 10}},
        STEREO,
        -23,
-       false},
-      {"case 5: -26, -20, -26 dBFS", {{-26, 20}, {-20, 20.1}, {-26, 20}}, STEREO, -23, false},
-      {"case 6: five channels", {{0, 20}}, {-28, -28, -24, -30, -30}, -23, true},
+       ANY,
+       ANY},
+      {"case 5: -26, -20, -26 dBFS", {{-26, 20}, {-20, 20.1}, {-26, 20}}, STEREO, -23, ANY, ANY},
+      {"case 6: five channels", {{0, 20}}, {-28, -28, -24, -30, -30}, -23, -23, -23},
+      // Every 3 s window holds 1.34 s at -20 dBFS and 1.66 s at -30: -23 LUFS short-term; the
+      // loudest 400 ms lie inside a -20 dBFS stretch.
+      {"case 9: short-term of alternating tones", repeated({{-20, 1.34}, {-30, 1.66}}, 5), STEREO,
+       ANY, -20, -23},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -151,13 +164,15 @@ TEST(LoudnessCommand, Tech3341MinimumRequirementSignalsMeasureWithinATenthOfALU)
     const std::string path = pcm16Wav(dir, "tone.wav", tones(c.stretches, c.gains_db), channels);
     nlohmann::json m = measure(path);
     ASSERT_TRUE(m.is_object());
-    EXPECT_NEAR(m["integrated_lufs"].get<double>(), c.integrated, 0.1);
     EXPECT_EQ(m["channels"], channels);
     EXPECT_EQ(m["sample_rate"], RATE);
-    if (c.constant) {
-      EXPECT_NEAR(m["max_momentary_lufs"].get<double>(), c.integrated, 0.1);
-      EXPECT_NEAR(m["max_short_term_lufs"].get<double>(), c.integrated, 0.1);
-    }
+    const std::pair<const char*, double> expected[] = {{"integrated_lufs", c.integrated},
+                                                       {"max_momentary_lufs", c.max_momentary},
+                                                       {"max_short_term_lufs", c.max_short_term}};
+    for (const auto& value : expected)
+      if (!std::isnan(value.second)) {
+        EXPECT_NEAR(m[value.first].get<double>(), value.second, 0.1) << value.first;
+      }
   }
 }
 
