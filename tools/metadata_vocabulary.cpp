@@ -413,6 +413,23 @@ MetadataField infoField(const std::string& id) {
   return f;
 }
 
+// Whether a chunk object is of the class the vocabulary reads for its kind.
+bool isOfKind(const Chunk& c, MetadataChunk kind) {
+  switch (kind) {
+    case MetadataChunk::CART:
+      return dynamic_cast<const CartChunk*>(&c) != nullptr;
+    case MetadataChunk::SCOT:
+      return dynamic_cast<const ScottChunk*>(&c) != nullptr;
+    case MetadataChunk::BEXT:
+      return dynamic_cast<const BWFExtensionChunk*>(&c) != nullptr;
+    case MetadataChunk::AV10:
+      return dynamic_cast<const AV10Chunk*>(&c) != nullptr;
+    case MetadataChunk::INFO:
+    default:
+      return dynamic_cast<const ListChunk*>(&c) != nullptr;
+  }
+}
+
 [[noreturn]] void refuse(const MetadataField& field, const std::string& text,
                          const std::string& why) {
   throw FieldError(field.name + ": '" + terminalSafe(text) + "' " + why);
@@ -607,7 +624,7 @@ const ChunkNode* MetadataVocabulary::findChunk(const std::vector<ChunkNode>& top
       if (node.type != ListChunk::TYPE_ID || !node.chunk) continue;
       auto list = ccxx::dynamicPointerCast<ListChunk>(node.chunk);
       if (!list.isNull() && list->getListType() == ListChunk::DEFAULT_LIST_TYPE) return &node;
-    } else if (node.type == chunkName(chunk)) {
+    } else if (node.type == chunkName(chunk) && (!node.chunk || isOfKind(*node.chunk, chunk))) {
       return &node;
     }
   }

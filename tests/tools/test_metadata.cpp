@@ -351,6 +351,26 @@ std::string readText(const std::string& path) {
   return std::string(b.begin(), b.end());
 }
 
+TEST(MetadataSetTest, FfprobeReadsTheEditedInfoAndBextWithTheAudioUnchanged) {
+  if (!haveProgram("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
+  TempDir dir;
+  const std::string file = copyExample(dir, "weather_promo.wav");
+  RunResult r = runTool({"set", file, "info.INAM=Rain Later", "info.IGNR=Promo",
+                         "bext.time_reference=2s", "bext.origination=2026-04-01T09:00:00"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string out = dir.path("probe.json");
+  ASSERT_EQ(runShell("ffprobe -v error -show_entries format=duration:format_tags -of json '" +
+                     file + "' > '" + out + "'"),
+            0);
+  json format = json::parse(readText(out))["format"];
+  EXPECT_EQ(format["duration"], "1.500000");
+  EXPECT_EQ(format["tags"]["title"], "Rain Later");
+  EXPECT_EQ(format["tags"]["genre"], "Promo");
+  EXPECT_EQ(format["tags"]["time_reference"], "16000");
+  EXPECT_EQ(format["tags"]["date"], "2026/04/01");
+  EXPECT_EQ(format["tags"]["comment"], "Weather promo, stereo PCM, LIST after the audio");
+}
+
 // The cells of an exported CSV table by path and column.
 std::map<std::pair<std::string, std::string>, std::string> cellsOf(const std::string& csv) {
   std::vector<CsvTable::Row> rows = CsvTable::parse(readText(csv));
