@@ -295,6 +295,14 @@ TEST(MetadataSetTest, ReadOnlyFileAndFullDiskFailCleanly) {
   for (const auto& entry : fs::directory_iterator(dir.get())) entries += entry.exists();
   EXPECT_EQ(entries, 1u);  // no temporary file left behind
 
+  // Through a symbolic link, the file it names is changed and the link stays.
+  const std::string link = dir.path("link.wav");
+  fs::create_symlink(file, link);
+  ASSERT_EQ(runTool({"set", link, "cart.title=Through a link"}).exit_code, 0);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(getJson(file, {"cart.title"})["cart.title"], "Through a link");
+  fs::remove(link);
+
   // The file keeps its permissions when it is rewritten.
   ASSERT_EQ(runTool({"set", file, "cart.title=Changed"}).exit_code, 0);
   struct stat st {};
