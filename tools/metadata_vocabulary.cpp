@@ -658,14 +658,17 @@ json MetadataVocabulary::nest(const std::vector<std::pair<std::string, json>>& v
     at = &(*at)[name.substr(0, dot)];
     std::string rest = name.substr(dot + 1);
     size_t bracket = rest.find('[');
-    if (bracket != std::string::npos && rest.find("].") != std::string::npos) {
+    // Slots are named by the vocabulary; an id of LIST INFO is whatever the file holds.
+    if (bracket != std::string::npos && rest.find("].") != std::string::npos &&
+        value.first.compare(0, std::string(INFO_PREFIX).size(), INFO_PREFIX) != 0) {
       size_t close = rest.find("].");
       size_t index = std::stoul(rest.substr(bracket + 1, close - bracket - 1));
       json& array = (*at)[rest.substr(0, bracket)];
       if (!array.is_array()) array = json::array();
       while (array.size() <= index) array.push_back(json::object());
       array[index][rest.substr(close + 2)] = value.second;
-    } else {
+    } else if (!at->contains(rest)) {
+      // The first of items with the same id, as get gives it.
       (*at)[rest] = value.second;
     }
   }

@@ -17,6 +17,7 @@
 #include "metadata_vocabulary.h"
 #include "sonorel/broadcast/av10_chunk.h"
 #include "sonorel/wave/wave_file_writer.h"
+#include "support/bytes.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -377,6 +378,42 @@ TEST(MetadataSetTest, FfprobeReadsTheEditedInfoAndBextWithTheAudioUnchanged) {
   EXPECT_EQ(format["tags"]["time_reference"], "16000");
   EXPECT_EQ(format["tags"]["date"], "2026/04/01");
   EXPECT_EQ(format["tags"]["comment"], "Weather promo, stereo PCM, LIST after the audio");
+}
+
+TEST(MetadataInfoTest, ListInfoItemsOfAnyIdAreShownAndTheFirstOfTwinsIsTheValue) {
+  using test_support::bytesOf;
+  using test_support::chunk;
+  using test_support::concat;
+  using test_support::le16;
+  using test_support::le32;
+  TempDir dir;
+  const std::string file = dir.path("info.wav");
+  test_support::Bytes fmt = concat({le16(1), le16(1), le32(8000), le32(16000), le16(2), le16(16)});
+  test_support::Bytes list =
+      concat({bytesOf("INFO"), chunk("[x].", bytesOf(std::string("odd\0", 4))),
+              chunk("INAM", bytesOf(std::string("First\0", 6))),
+              chunk("INAM", bytesOf(std::string("Second\0", 7)))});
+  test_support::Bytes body =
+      concat({bytesOf("WAVE"), chunk("fmt ", fmt), chunk("data", test_support::Bytes(8, 0)),
+              chunk("LIST", list)});
+  test_support::writeBytes(
+      file, concat({bytesOf("RIFF"), le32(static_cast<ccxx::uint32>(body.size())), body}));
+
+  RunResult r = runTool({"info", "--json", file});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  json info = json::parse(r.out)["fields"]["info"];
+  EXPECT_EQ(info["[x]."], "odd");
+  EXPECT_EQ(info["INAM"], "First");
+  EXPECT_EQ(getJson(file, {"info.INAM"})["info.INAM"], "First");
+  // Setting changes the first; the others keep their bytes.
+  ASSERT_EQ(runTool({"set", file, "info.INAM=Changed"}).exit_code, 0) << r.err;
+  r = runTool({"info", "--json", file});
+  EXPECT_EQ(json::parse(r.out)["fields"]["info"]["INAM"], "Changed");
+  std::vector<RawChunk> chunks = rawChunks(file);
+  ASSERT_EQ(chunks.back().type, "LIST");
+  const std::string after(chunks.back().body.begin(), chunks.back().body.end());
+  EXPECT_NE(after.find(std::string("Second\0", 7)), std::string::npos);
+  EXPECT_NE(after.find(std::string("[x].\4\0\0\0odd\0", 12)), std::string::npos);
 }
 
 // The cells of an exported CSV table by path and column.
