@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "ccxx/blob.h"
 #include "ccxx/buffer.h"
@@ -252,11 +253,15 @@ void MetadataEditor::save() {
       edits.added.push_back(buildInfoList());
     }
   }
+  // Through a symbolic link the file it names is rewritten, and the link stays a link.
+  std::error_code error;
+  std::string target = std::filesystem::canonical(path_, error).string();
+  if (error) target = path_;
   struct stat st {};
-  bool have_mode = ::stat(path_.c_str(), &st) == 0;
-  wave_.save(ccxx::String(path_), edits);
+  bool have_mode = ::stat(target.c_str(), &st) == 0;
+  wave_.save(ccxx::String(target), edits);
   // The new file is made with default permissions; it takes over the old one's.
-  if (have_mode) ::chmod(path_.c_str(), st.st_mode & 07777);
+  if (have_mode) ::chmod(target.c_str(), st.st_mode & 07777);
   wave_ = WaveFile::read(ccxx::String(path_));
   working_.clear();
   info_changed_ = false;

@@ -413,6 +413,23 @@ MetadataField infoField(const std::string& id) {
   return f;
 }
 
+// Whether a chunk object is of the class the vocabulary reads for its kind.
+bool isOfKind(const Chunk& c, MetadataChunk kind) {
+  switch (kind) {
+    case MetadataChunk::CART:
+      return dynamic_cast<const CartChunk*>(&c) != nullptr;
+    case MetadataChunk::SCOT:
+      return dynamic_cast<const ScottChunk*>(&c) != nullptr;
+    case MetadataChunk::BEXT:
+      return dynamic_cast<const BWFExtensionChunk*>(&c) != nullptr;
+    case MetadataChunk::AV10:
+      return dynamic_cast<const AV10Chunk*>(&c) != nullptr;
+    case MetadataChunk::INFO:
+    default:
+      return dynamic_cast<const ListChunk*>(&c) != nullptr;
+  }
+}
+
 [[noreturn]] void refuse(const MetadataField& field, const std::string& text,
                          const std::string& why) {
   throw FieldError(field.name + ": '" + terminalSafe(text) + "' " + why);
@@ -607,7 +624,7 @@ const ChunkNode* MetadataVocabulary::findChunk(const std::vector<ChunkNode>& top
       if (node.type != ListChunk::TYPE_ID || !node.chunk) continue;
       auto list = ccxx::dynamicPointerCast<ListChunk>(node.chunk);
       if (!list.isNull() && list->getListType() == ListChunk::DEFAULT_LIST_TYPE) return &node;
-    } else if (node.type == chunkName(chunk)) {
+    } else if (node.type == chunkName(chunk) && (!node.chunk || isOfKind(*node.chunk, chunk))) {
       return &node;
     }
   }
@@ -641,14 +658,17 @@ json MetadataVocabulary::nest(const std::vector<std::pair<std::string, json>>& v
     at = &(*at)[name.substr(0, dot)];
     std::string rest = name.substr(dot + 1);
     size_t bracket = rest.find('[');
-    if (bracket != std::string::npos && rest.find("].") != std::string::npos) {
+    // Slots are named by the vocabulary; an id of LIST INFO is whatever the file holds.
+    if (bracket != std::string::npos && rest.find("].") != std::string::npos &&
+        value.first.compare(0, std::string(INFO_PREFIX).size(), INFO_PREFIX) != 0) {
       size_t close = rest.find("].");
       size_t index = std::stoul(rest.substr(bracket + 1, close - bracket - 1));
       json& array = (*at)[rest.substr(0, bracket)];
       if (!array.is_array()) array = json::array();
       while (array.size() <= index) array.push_back(json::object());
       array[index][rest.substr(close + 2)] = value.second;
-    } else {
+    } else if (!at->contains(rest)) {
+      // The first of items with the same id, as get gives it.
       (*at)[rest] = value.second;
     }
   }

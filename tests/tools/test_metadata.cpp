@@ -17,6 +17,7 @@
 #include "metadata_vocabulary.h"
 #include "sonorel/broadcast/av10_chunk.h"
 #include "sonorel/wave/wave_file_writer.h"
+#include "support/bytes.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -295,6 +296,14 @@ TEST(MetadataSetTest, ReadOnlyFileAndFullDiskFailCleanly) {
   for (const auto& entry : fs::directory_iterator(dir.get())) entries += entry.exists();
   EXPECT_EQ(entries, 1u);  // no temporary file left behind
 
+  // Through a symbolic link, the file it names is changed and the link stays.
+  const std::string link = dir.path("link.wav");
+  fs::create_symlink(file, link);
+  ASSERT_EQ(runTool({"set", link, "cart.title=Through a link"}).exit_code, 0);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(getJson(file, {"cart.title"})["cart.title"], "Through a link");
+  fs::remove(link);
+
   // The file keeps its permissions when it is rewritten.
   ASSERT_EQ(runTool({"set", file, "cart.title=Changed"}).exit_code, 0);
   struct stat st {};
@@ -349,6 +358,62 @@ void writeText(const std::string& path, const std::string& text) {
 std::string readText(const std::string& path) {
   Bytes b = readFile(path);
   return std::string(b.begin(), b.end());
+}
+
+TEST(MetadataSetTest, FfprobeReadsTheEditedInfoAndBextWithTheAudioUnchanged) {
+  if (!haveProgram("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
+  TempDir dir;
+  const std::string file = copyExample(dir, "weather_promo.wav");
+  RunResult r = runTool({"set", file, "info.INAM=Rain Later", "info.IGNR=Promo",
+                         "bext.time_reference=2s", "bext.origination=2026-04-01T09:00:00"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string out = dir.path("probe.json");
+  ASSERT_EQ(runShell("ffprobe -v error -show_entries format=duration:format_tags -of json '" +
+                     file + "' > '" + out + "'"),
+            0);
+  json format = json::parse(readText(out))["format"];
+  EXPECT_EQ(format["duration"], "1.500000");
+  EXPECT_EQ(format["tags"]["title"], "Rain Later");
+  EXPECT_EQ(format["tags"]["genre"], "Promo");
+  EXPECT_EQ(format["tags"]["time_reference"], "16000");
+  EXPECT_EQ(format["tags"]["date"], "2026/04/01");
+  EXPECT_EQ(format["tags"]["comment"], "Weather promo, stereo PCM, LIST after the audio");
+}
+
+TEST(MetadataInfoTest, ListInfoItemsOfAnyIdAreShownAndTheFirstOfTwinsIsTheValue) {
+  using test_support::bytesOf;
+  using test_support::chunk;
+  using test_support::concat;
+  using test_support::le16;
+  using test_support::le32;
+  TempDir dir;
+  const std::string file = dir.path("info.wav");
+  test_support::Bytes fmt = concat({le16(1), le16(1), le32(8000), le32(16000), le16(2), le16(16)});
+  test_support::Bytes list =
+      concat({bytesOf("INFO"), chunk("[x].", bytesOf(std::string("odd\0", 4))),
+              chunk("INAM", bytesOf(std::string("First\0", 6))),
+              chunk("INAM", bytesOf(std::string("Second\0", 7)))});
+  test_support::Bytes body =
+      concat({bytesOf("WAVE"), chunk("fmt ", fmt), chunk("data", test_support::Bytes(8, 0)),
+              chunk("LIST", list)});
+  test_support::writeBytes(
+      file, concat({bytesOf("RIFF"), le32(static_cast<ccxx::uint32>(body.size())), body}));
+
+  RunResult r = runTool({"info", "--json", file});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  json info = json::parse(r.out)["fields"]["info"];
+  EXPECT_EQ(info["[x]."], "odd");
+  EXPECT_EQ(info["INAM"], "First");
+  EXPECT_EQ(getJson(file, {"info.INAM"})["info.INAM"], "First");
+  // Setting changes the first; the others keep their bytes.
+  ASSERT_EQ(runTool({"set", file, "info.INAM=Changed"}).exit_code, 0) << r.err;
+  r = runTool({"info", "--json", file});
+  EXPECT_EQ(json::parse(r.out)["fields"]["info"]["INAM"], "Changed");
+  std::vector<RawChunk> chunks = rawChunks(file);
+  ASSERT_EQ(chunks.back().type, "LIST");
+  const std::string after(chunks.back().body.begin(), chunks.back().body.end());
+  EXPECT_NE(after.find(std::string("Second\0", 7)), std::string::npos);
+  EXPECT_NE(after.find(std::string("[x].\4\0\0\0odd\0", 12)), std::string::npos);
 }
 
 // The cells of an exported CSV table by path and column.
