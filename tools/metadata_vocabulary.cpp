@@ -336,6 +336,28 @@ std::string hexOf(const ccxx::Blob& blob) {
   return out;
 }
 
+// A loudness value of bext version 2: hundredths in the chunk, a decimal with its unit here; the
+// value that marks "not measured" is null.
+MetadataField loudness(const std::string& name, ccxx::int16 (BWFExtensionChunk::*get)() const,
+                       void (BWFExtensionChunk::*set)(ccxx::int16)) {
+  using B = BWFExtensionChunk;
+  MetadataField f = field(name, MetadataChunk::BEXT, FieldType::DECIMAL);
+  f.min = std::numeric_limits<ccxx::int16>::min();
+  f.max = B::LOUDNESS_NOT_SET - 1;
+  f.nullable = true;
+  f.get = [get](const Chunk& c) {
+    const B& bext = as<B>(c);
+    ccxx::int16 hundredths = (bext.*get)();
+    return !bext.hasLoudness() || hundredths == B::LOUDNESS_NOT_SET ? json()
+                                                                    : json(hundredths / 100.0);
+  };
+  f.set = [set](Chunk& c, const json& v) {
+    (as<B>(c).*set)(v.is_null() ? B::LOUDNESS_NOT_SET
+                                : static_cast<ccxx::int16>(std::lround(v.get<double>() * 100)));
+  };
+  return f;
+}
+
 void addBextFields(std::vector<MetadataField>& all) {
   using B = BWFExtensionChunk;
   const MetadataChunk K = MetadataChunk::BEXT;
@@ -374,6 +396,14 @@ void addBextFields(std::vector<MetadataField>& all) {
   };
   all.push_back(umid);
   all.push_back(text<B>("bext.coding_history", K, 0, &B::getCodingHistory, &B::setCodingHistory));
+  all.push_back(loudness("bext.loudness_value_lufs", &B::getLoudnessValue, &B::setLoudnessValue));
+  all.push_back(loudness("bext.loudness_range_lu", &B::getLoudnessRange, &B::setLoudnessRange));
+  all.push_back(
+      loudness("bext.max_true_peak_level_dbtp", &B::getMaxTruePeakLevel, &B::setMaxTruePeakLevel));
+  all.push_back(loudness("bext.max_momentary_loudness_lufs", &B::getMaxMomentaryLoudness,
+                         &B::setMaxMomentaryLoudness));
+  all.push_back(loudness("bext.max_short_term_loudness_lufs", &B::getMaxShortTermLoudness,
+                         &B::setMaxShortTermLoudness));
 }
 
 void addAV10Fields(std::vector<MetadataField>& all) {
@@ -514,6 +544,32 @@ long double parseTime(const MetadataField& field, const std::string& text,
   return std::floor(seconds * sample_rate + 0.5L);
 }
 
+std::string hundredthsText(int64 hundredths) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%lld.%02lld", hundredths < 0 ? "-" : "",
+                static_cast<long long>(std::llabs(hundredths) / 100),
+                static_cast<long long>(std::llabs(hundredths) % 100));
+  return text;
+}
+
+// "-23", "-23.5", "+1.25": at most two decimals, within the field's range of hundredths.
+json parseHundredths(const MetadataField& field, const std::string& text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string digits = text.substr(!text.empty() && (text[0] == '-' || text[0] == '+'));
+  const size_t point = digits.find('.');
+  const size_t decimals = point == std::string::npos ? 0 : digits.size() - point - 1;
+  long double magnitude = 0;
+  if (!parseDecimal(digits, magnitude)) refuse(field, text, "is not a number (-23, -23.5, 1.25)");
+  if (decimals > 2) refuse(field, text, "has more than two decimals");
+  const long double hundredths = std::floor(magnitude * 100 + 0.5L) * (negative ? -1 : 1);
+  if (hundredths < static_cast<long double>(field.min) ||
+      hundredths > static_cast<long double>(field.max))
+    refuse(field, text,
+           "is outside the field's range, " + hundredthsText(field.min) + " to " +
+               hundredthsText(static_cast<int64>(field.max)));
+  return json(static_cast<double>(hundredths) / 100.0);
+}
+
 json parseInteger(const MetadataField& field, const std::string& text) {
   bool negative = !text.empty() && text[0] == '-';
   std::string digits = text.substr(!text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0);
@@ -609,6 +665,8 @@ const char* MetadataVocabulary::typeName(FieldType type) {
       return "samples";
     case FieldType::DATE_TIME:
       return "date-time";
+    case FieldType::DECIMAL:
+      return "decimal";
     case FieldType::FLAG:
     default:
       return "flag";
@@ -696,6 +754,8 @@ json MetadataVocabulary::parse(const MetadataField& field, const std::string& te
     }
     case FieldType::DATE_TIME:
       return parseDateTime(field, text);
+    case FieldType::DECIMAL:
+      return parseHundredths(field, text);
     case FieldType::FLAG:
     default: {
       std::string lower;

@@ -15,7 +15,8 @@ namespace sonorel {
 namespace tool {
 
 // The kinds of value a metadata field holds.
-enum class FieldType { TEXT, INTEGER, MILLISECONDS, SAMPLES, DATE_TIME, FLAG };
+// DECIMAL: a number with at most two decimals, stored in hundredths of its unit.
+enum class FieldType { TEXT, INTEGER, MILLISECONDS, SAMPLES, DATE_TIME, FLAG, DECIMAL };
 
 // The chunks whose fields the vocabulary names.
 enum class MetadataChunk { CART, SCOT, BEXT, AV10, INFO };

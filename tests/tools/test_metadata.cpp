@@ -71,6 +71,10 @@ TEST(MetadataVocabularyTest, ValuesParseByTheirFieldsType) {
       {"scot.stereo", "FALSE", false},
       {"cart.title", "", ""},
       {"info.INAM", "Any length of text", "Any length of text"},
+      {"bext.loudness_value_lufs", "-23", -23.0},
+      {"bext.loudness_value_lufs", "-22.95", -22.95},
+      {"bext.max_true_peak_level_dbtp", "+1.5", 1.5},
+      {"bext.loudness_range_lu", "", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.text);
@@ -102,6 +106,9 @@ TEST(MetadataVocabularyTest, ValuesThatDoNotFitAreRefusedWithTheReason) {
       {"cart.air_start", "31/01/2026", "is not a date-time"},
       {"cart.air_start", "2026-01-31T25:00:00", "is not a date-time"},
       {"scot.stereo", "maybe", "is not a flag"},
+      {"bext.loudness_value_lufs", "-23.456", "has more than two decimals"},
+      {"bext.loudness_value_lufs", "-400", "outside the field's range, -327.68 to 327.66"},
+      {"bext.loudness_value_lufs", "loud", "is not a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.text);
@@ -323,7 +330,8 @@ TEST(MetadataSetTest, CartAndBextCreatedBySetAreReadByLibsndfile) {
   const std::vector<RawChunk> before = rawChunks(file);
   RunResult r = runTool({"set", file, "cart.title=Created Cart", "cart.artist=Sonorel",
                          "cart.cut_id=4711", "bext.description=Created bext",
-                         "bext.originator=Sonorel", "bext.time_reference=1234567"});
+                         "bext.originator=Sonorel", "bext.time_reference=1234567",
+                         "bext.loudness_value_lufs=-23.5", "bext.max_true_peak_level_dbtp=-1.25"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::vector<RawChunk> after = rawChunks(file);
   // The chunks that were there keep their bytes and places; the new ones follow them.
@@ -348,6 +356,11 @@ TEST(MetadataSetTest, CartAndBextCreatedBySetAreReadByLibsndfile) {
   EXPECT_EQ(field(bext.originator), "Sonorel");
   EXPECT_EQ(bext.time_reference_low, 1234567u);
   EXPECT_EQ(bext.time_reference_high, 0u);
+  // A loudness value makes the chunk version 2; the others stay "not measured".
+  EXPECT_EQ(bext.version, 2);
+  EXPECT_EQ(bext.loudness_value, -2350);
+  EXPECT_EQ(bext.max_true_peak_level, -125);
+  EXPECT_EQ(bext.loudness_range, 0x7FFF);
   sf_close(sf);
 }
 
