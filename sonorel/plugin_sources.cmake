@@ -10,6 +10,11 @@ foreach(sub foundation riff broadcast)
     list(APPEND SONOREL_FILTER_PLUGIN_SOURCES ${CMAKE_CURRENT_LIST_DIR}/src/${sub}/${src})
   endforeach()
 endforeach()
+# The RIFF stream handler and its builder sit in the whole-file layer (they write cart and scot)
+# but need nothing else of it: the plug-in carries them beside the other handler classes.
+foreach(src riff_sonorel_handler.cpp riff_sonorel_handler_builder.cpp)
+  list(APPEND SONOREL_FILTER_PLUGIN_SOURCES ${CMAKE_CURRENT_LIST_DIR}/src/wave/${src})
+endforeach()
 # The plug-in links no codec library: nothing sets one up, and its codec factory stays empty.
 list(REMOVE_ITEM SONOREL_FILTER_PLUGIN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/foundation/library_init.cpp)
