@@ -51,7 +51,10 @@ echo "  $(wc -l < "$work/maths.native.txt") arguments, both variants: same bits"
 
 echo "== Windows test suites of the library under Wine"
 # A test program now and then crashes under Wine after its test has passed, while the process
-# ends; a crashed run is repeated (at most twice) so that only a failure that repeats fails.
+# ends; a crashed run is repeated (at most twice) so that only a failure that repeats fails. The
+# process is ended by a host signal (ctest: SegFault), not by a Windows exception, about once in
+# several hundred test processes run four at a time, and not in hundreds of runs of the same test
+# one after another: a race in the emulator's process teardown under load, as far as seen.
 ctest --test-dir "$win/tests/ccxx" -j "$(nproc)" --output-on-failure --timeout 120 --repeat until-pass:3
 ctest --test-dir "$win/tests/sonorel" -j "$(nproc)" --output-on-failure --timeout 120 --repeat until-pass:3
 
