@@ -54,7 +54,7 @@ echo "== Windows test suites of the library under Wine"
 # ends; a crashed run is repeated (at most twice) so that only a failure that repeats fails. The
 # process is ended by a host signal (ctest: SegFault), not by a Windows exception, about once in
 # several hundred test processes run four at a time, and not in hundreds of runs of the same test
-# one after another: a race in the emulator's process teardown under load, as far as seen.
+# one after another: that points at the emulator's process teardown under load, not yet proven.
 ctest --test-dir "$win/tests/ccxx" -j "$(nproc)" --output-on-failure --timeout 120 --repeat until-pass:3
 ctest --test-dir "$win/tests/sonorel" -j "$(nproc)" --output-on-failure --timeout 120 --repeat until-pass:3
 
