@@ -2,6 +2,7 @@
 """Compares two WAV files written by the native and the Windows builds of the tool.
 
     compare_wav.py exact|pcm|format NATIVE WINDOWS
+    compare_wav.py tag FILE      (prints the format tag: 1 for PCM)
 
 Both must have the same chunks in the same order with the same lengths and the same format chunk.
 exact: every byte equal. pcm: 16-bit samples within one step of each other (the decoders' rounding
@@ -26,6 +27,10 @@ def chunks(path):
 
 
 def main():
+    if sys.argv[1] == "tag":
+        _, cs = chunks(sys.argv[2])
+        print(struct.unpack_from("<H", next(body for cid, body in cs if cid == b"fmt "))[0])
+        return
     mode, native_path, windows_path = sys.argv[1:4]
     native_bytes, native = chunks(native_path)
     windows_bytes, windows = chunks(windows_path)

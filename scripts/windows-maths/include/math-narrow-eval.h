@@ -1,0 +1,1 @@
+/* Empty: glibc-compat.h defines what the sources use of it. */
