@@ -128,8 +128,22 @@ struct FileResult {
   }
 };
 
-void complete(FileResult& r) {
+std::string decibels(double value) {
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  std::ostringstream o;
+  o << std::fixed << std::setprecision(1) << value;
+  return o.str();
+}
+
+void complete(FileResult& r, const CheckCommand::LoudnessCheck& loudness) {
   r.problems = r.header.problems;
+  if (loudness.has_target && r.audio.loudness_measured &&
+      !(std::fabs(r.audio.integrated_lufs - loudness.target) <= loudness.tolerance)) {
+    std::ostringstream s;
+    s << "integrated loudness " << decibels(r.audio.integrated_lufs) << " LUFS outside the target "
+      << decibels(loudness.target) << " LUFS +/- " << decibels(loudness.tolerance) << " LU";
+    r.problems.push_back(s.str());
+  }
   for (const std::string& e : r.audio.errors) r.problems.push_back(e);
   if (!r.header.ok) return;
   if (r.audio.rejected) r.problems.push_back("unreadable header: the stream could not be opened");
@@ -190,16 +204,28 @@ std::string csvField(const std::string& text) {
   return out + "\"";
 }
 
-void printText(std::ostream& out, const FileResult& r) {
+std::string loudnessText(const FileResult& r, double value) {
+  return r.audio.loudness_measured ? decibels(value) : "-";
+}
+
+nlohmann::json loudnessJson(const FileResult& r, double value) {
+  return r.audio.loudness_measured && std::isfinite(value) ? nlohmann::json(value) : nullptr;
+}
+
+void printText(std::ostream& out, const FileResult& r, bool loudness) {
   out << terminalSafe(r.path) << ": " << formatText(r) << "; header " << seconds(r.header_seconds)
       << " s, audio " << seconds(r.audio_seconds) << " s; peak " << peakText(r) << " dBFS, "
-      << r.audio.clipped << " clipped; chunks: "
+      << r.audio.clipped << " clipped";
+  if (loudness)
+    out << "; loudness " << loudnessText(r, r.audio.integrated_lufs) << " LUFS, true peak "
+        << loudnessText(r, r.audio.true_peak_dbtp) << " dBTP";
+  out << "; chunks: "
       << (r.header.chunks.empty() ? "none" : terminalSafe(joined(r.header.chunks, " ")));
   if (r.hasProblem()) out << "; problems: " << terminalSafe(joined(r.problems, "; "));
   out << "\n";
 }
 
-nlohmann::json toJson(const FileResult& r) {
+nlohmann::json toJson(const FileResult& r, bool loudness) {
   nlohmann::json j;
   j["path"] = toValidUtf8(r.path);
   j["format"] = formatText(r);
@@ -207,6 +233,10 @@ nlohmann::json toJson(const FileResult& r) {
   j["audio_seconds"] = r.audio_seconds >= 0 ? nlohmann::json(r.audio_seconds) : nullptr;
   j["peak_dbfs"] = r.audio.measured && r.audio.peak > 0 ? nlohmann::json(r.peakDbfs()) : nullptr;
   j["clipped_samples"] = r.audio.clipped;
+  if (loudness) {
+    j["integrated_lufs"] = loudnessJson(r, r.audio.integrated_lufs);
+    j["true_peak_dbtp"] = loudnessJson(r, r.audio.true_peak_dbtp);
+  }
   nlohmann::json chunks = nlohmann::json::array();
   for (const std::string& c : r.header.chunks) chunks.push_back(toValidUtf8(c));
   j["chunks"] = chunks;
@@ -216,10 +246,13 @@ nlohmann::json toJson(const FileResult& r) {
   return j;
 }
 
-void printCsv(std::ostream& out, const FileResult& r) {
+void printCsv(std::ostream& out, const FileResult& r, bool loudness) {
   out << csvField(r.path) << "," << csvField(formatText(r)) << "," << seconds(r.header_seconds)
-      << "," << seconds(r.audio_seconds) << "," << peakText(r) << "," << r.audio.clipped << ","
-      << csvField(joined(r.header.chunks, " ")) << "," << csvField(joined(r.problems, "; "))
+      << "," << seconds(r.audio_seconds) << "," << peakText(r) << "," << r.audio.clipped << ",";
+  if (loudness)
+    out << loudnessText(r, r.audio.integrated_lufs) << ","
+        << loudnessText(r, r.audio.true_peak_dbtp) << ",";
+  out << csvField(joined(r.header.chunks, " ")) << "," << csvField(joined(r.problems, "; "))
       << "\n";
 }
 
@@ -243,16 +276,35 @@ CLI::App* CheckCommand::addTo(CLI::App& app, Arguments& args, bool& quiet) {
   check->add_option("--jobs", args.jobs, "Files read at once (default 16)")
       ->check(CLI::Range(1u, 1024u));
   check->add_flag("-q,--quiet", quiet, "No progress bar");
+#ifdef SONOREL_LOUDNESS
+  check->add_flag("--loudness", args.loudness,
+                  "Measure each file's EBU R 128 integrated loudness and true peak");
+  check
+      ->add_option("--target", args.target,
+                   "Integrated loudness in LUFS (e.g. -23) a file must meet; implies --loudness")
+      ->expected(1)
+      ->check(CLI::Range(-100.0, 0.0));
+  check->add_option("--tolerance", args.tolerance, "LU either side of the target (default 1)")
+      ->check(CLI::Range(0.0, 100.0));
+#endif
   return check;
 }
 
 int CheckCommand::run(const Arguments& args, bool progress) {
-  CheckCommand command(args.json ? JSON : args.csv ? CSV : TEXT, args.jobs, progress);
+  LoudnessCheck loudness;
+  loudness.measure = args.loudness || !args.target.empty();
+  loudness.has_target = !args.target.empty();
+  loudness.target = args.target.empty() ? 0 : args.target.front();
+  loudness.tolerance = args.tolerance;
+  CheckCommand command(args.json ? JSON : args.csv ? CSV : TEXT, args.jobs, progress, loudness);
   return command.run(args.paths, std::cout, std::cerr);
 }
 
 CheckCommand::CheckCommand(Output output, unsigned jobs, bool progress)
-    : output_(output), jobs_(std::max(1u, jobs)), progress_(progress) {}
+    : CheckCommand(output, jobs, progress, LoudnessCheck()) {}
+
+CheckCommand::CheckCommand(Output output, unsigned jobs, bool progress, LoudnessCheck loudness)
+    : output_(output), jobs_(std::max(1u, jobs)), progress_(progress), loudness_(loudness) {}
 
 std::vector<std::string> CheckCommand::collect(const std::vector<std::string>& paths,
                                                std::vector<std::string>& unreadable) {
@@ -281,7 +333,7 @@ int CheckCommand::run(const std::vector<std::string>& paths, std::ostream& out, 
   std::vector<std::string> files = collect(paths, walk_errors);
   for (const std::string& e : walk_errors) err << "sonorel: " << terminalSafe(e) << "\n";
 
-  CheckMuxer muxer(jobs_, BUFFER_SIZE);
+  CheckMuxer muxer(jobs_, BUFFER_SIZE, loudness_.measure);
   ProgressBar bar(progress_, "checking");
   // Results are printed in the order of the files; one that finishes early waits for the files
   // before it, of which at most the contexts' count are still being read.
@@ -295,22 +347,23 @@ int CheckCommand::run(const std::vector<std::string>& paths, std::ostream& out, 
 
   if (output_ == JSON) out << "{\"files\":[";
   if (output_ == CSV)
-    out << "path,format,header_seconds,audio_seconds,peak_dbfs,clipped_samples,chunks,problems\n";
+    out << "path,format,header_seconds,audio_seconds,peak_dbfs,clipped_samples,"
+        << (loudness_.measure ? "integrated_lufs,true_peak_dbtp," : "") << "chunks,problems\n";
 
   auto print = [&](FileResult& r) {
-    complete(r);
+    complete(r, loudness_);
     with_problems += r.hasProblem();
     if (r.audio_seconds > 0) total_seconds += r.audio_seconds;
     switch (output_) {
       case TEXT:
-        printText(out, r);
+        printText(out, r, loudness_.measure);
         break;
       case JSON:
-        out << (first_json ? "\n" : ",\n") << toJson(r).dump();
+        out << (first_json ? "\n" : ",\n") << toJson(r, loudness_.measure).dump();
         first_json = false;
         break;
       case CSV:
-        printCsv(out, r);
+        printCsv(out, r, loudness_.measure);
         break;
     }
   };

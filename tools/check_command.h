@@ -16,6 +16,7 @@ class CheckCommand {
   enum Output { TEXT, JSON, CSV };
   static constexpr unsigned DEFAULT_JOBS = 16;
   static constexpr unsigned BUFFER_SIZE = 65536;
+  static constexpr double DEFAULT_TOLERANCE = 1.0;
 
   // The subcommand's arguments as the command line fills them.
   struct Arguments {
@@ -23,6 +24,18 @@ class CheckCommand {
     bool json = false;
     bool csv = false;
     unsigned jobs = DEFAULT_JOBS;
+    // Loudness: measured with --loudness or --target; a file whose integrated loudness lies
+    // further than the tolerance from the target is a problem.
+    bool loudness = false;
+    std::vector<double> target;
+    double tolerance = DEFAULT_TOLERANCE;
+  };
+  // What --loudness asks of every file.
+  struct LoudnessCheck {
+    bool measure = false;
+    bool has_target = false;
+    double target = 0;
+    double tolerance = DEFAULT_TOLERANCE;
   };
   // Adds the "check" subcommand to the tool's command line; quiet is the tool's no-progress flag.
   static CLI::App* addTo(CLI::App& app, Arguments& args, bool& quiet);
@@ -30,6 +43,7 @@ class CheckCommand {
   static int run(const Arguments& args, bool progress);
 
   CheckCommand(Output output, unsigned jobs, bool progress);
+  CheckCommand(Output output, unsigned jobs, bool progress, LoudnessCheck loudness);
   // Checks the files and the .wav files found in the folders (walked recursively, in name order).
   // Returns the exit status: 0 when no file has a problem, 1 otherwise.
   int run(const std::vector<std::string>& paths, std::ostream& out, std::ostream& err);
@@ -42,6 +56,7 @@ class CheckCommand {
   Output output_;
   unsigned jobs_;
   bool progress_;
+  LoudnessCheck loudness_;
 };
 
 }  // namespace tool

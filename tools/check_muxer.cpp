@@ -6,6 +6,19 @@
 
 #include "ccxx/exception.h"
 #include "sonorel/foundation/codec_factory.h"
+#ifdef SONOREL_LOUDNESS
+#include "loudness_meter.h"
+#else
+namespace sonorel {
+namespace tool {
+// The builds without the loudness meter never make one; the slots only need it complete.
+class LoudnessMeter {
+ public:
+  void addFrames(const ccxx::int16*, size_t) {}
+};
+}  // namespace tool
+}  // namespace sonorel
+#endif
 
 namespace sonorel {
 namespace tool {
@@ -17,8 +30,8 @@ constexpr ccxx::int32 FULL_SCALE_NEGATIVE = -32768;
 constexpr size_t PCM_CHUNK = 16384;
 }  // namespace
 
-CheckMuxer::CheckMuxer(ccxx::uint32 contexts, ccxx::uint32 bufferSize)
-    : slots_(contexts), pcm_(PCM_CHUNK) {
+CheckMuxer::CheckMuxer(ccxx::uint32 contexts, ccxx::uint32 bufferSize, bool loudness)
+    : slots_(contexts), pcm_(PCM_CHUNK), loudness_(loudness) {
   init(contexts, bufferSize);
 }
 
@@ -65,6 +78,16 @@ void CheckMuxer::fileOpened(ccxx::uint32 index, FileType, const AudioFormat& for
   } else {
     slot.scan.measured = f.isConvertiblePCM();
   }
+#ifdef SONOREL_LOUDNESS
+  if (loudness_ && slot.scan.measured) {
+    try {
+      slot.meter = std::make_unique<LoudnessMeter>(std::max<ccxx::uint16>(f.channels, 1),
+                                                   format.getSampleRate());
+    } catch (const ccxx::IOException& e) {
+      slot.scan.errors.push_back(std::string("cannot measure loudness: ") + e.what());
+    }
+  }
+#endif
 }
 
 void CheckMuxer::ioError(ccxx::uint32 index, const ccxx::IOException& e) {
@@ -149,6 +172,10 @@ void CheckMuxer::measureValues(Slot& slot, const ccxx::int16* values, size_t cou
   }
   slot.scan.peak = peak;
   slot.scan.clipped += clipped;
+  if (slot.meter) {
+    const size_t channels = std::max<ccxx::uint16>(slot.scan.sample_format.channels, 1);
+    slot.meter->addFrames(values, count / channels);
+  }
 }
 
 void CheckMuxer::endOfData(ccxx::uint32 index) { closeFile(index); }
@@ -157,6 +184,15 @@ void CheckMuxer::fileClosed(ccxx::uint32 index) {
   Slot& slot = slots_[index];
   if (!slot.busy) return;
   slot.decoder.reset();
+#ifdef SONOREL_LOUDNESS
+  if (slot.meter) {
+    const Loudness measured = slot.meter->getLoudness();
+    slot.scan.loudness_measured = true;
+    slot.scan.integrated_lufs = measured.integrated;
+    slot.scan.true_peak_dbtp = measured.true_peak;
+  }
+#endif
+  slot.meter.reset();
   slot.busy = false;
   --active_;
   finished_.push_back(std::move(slot.scan));

@@ -13,6 +13,8 @@
 namespace sonorel {
 namespace tool {
 
+class LoudnessMeter;
+
 // What reading one file's audio found.
 struct AudioScan {
   std::string path;
@@ -28,6 +30,11 @@ struct AudioScan {
   ccxx::uint64 clipped = 0;
   // Whether sample values were measured (linear PCM, decoded MPEG audio).
   bool measured = false;
+  // EBU R 128 integrated loudness (LUFS) and true peak (dBTP), when asked for and measured;
+  // silence is minus infinity.
+  bool loudness_measured = false;
+  double integrated_lufs = 0;
+  double true_peak_dbtp = 0;
   std::vector<std::string> errors;
 };
 
@@ -36,7 +43,9 @@ struct AudioScan {
 // peak and the clipped samples. Memory: two buffers per context, whatever the number of files.
 class CheckMuxer : public SonorelMuxer {
  public:
-  CheckMuxer(ccxx::uint32 contexts, ccxx::uint32 bufferSize);
+  // With loudness, every file's audio is also measured for EBU R 128 loudness (in the builds that
+  // have the meter; elsewhere the request is refused by the command line).
+  CheckMuxer(ccxx::uint32 contexts, ccxx::uint32 bufferSize, bool loudness = false);
   ~CheckMuxer() override;
 
   // Starts reading a file; false when every context is busy. A file that cannot be opened ends
@@ -59,6 +68,7 @@ class CheckMuxer : public SonorelMuxer {
   struct Slot {
     AudioScan scan;
     std::unique_ptr<AudioDecoder> decoder;
+    std::unique_ptr<LoudnessMeter> meter;
     // Bytes of a sample frame split between two buffers.
     std::vector<ccxx::uint8> carry;
     bool busy = false;
@@ -71,6 +81,7 @@ class CheckMuxer : public SonorelMuxer {
   std::vector<AudioScan> finished_;
   std::vector<ccxx::int16> pcm_;
   size_t active_ = 0;
+  bool loudness_;
 };
 
 }  // namespace tool

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,6 +144,58 @@ TEST(CheckCommand, TheBundledExamplesAreRead) {
     EXPECT_GT(file["audio_seconds"].get<double>(), 0.0) << file.dump();
     EXPECT_NE(file["format"], "unknown");
   }
+}
+
+// Integrated loudness of each file as `sonorel loudness` measures it, by file name.
+std::map<std::string, nlohmann::json> loudnessOf(const std::vector<std::string>& files) {
+  std::vector<std::string> args = {"loudness", "--json"};
+  args.insert(args.end(), files.begin(), files.end());
+  tool_test::RunResult r = tool_test::runTool(args);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::map<std::string, nlohmann::json> by_name;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    nlohmann::json doc = nlohmann::json::parse(line);
+    by_name[std::filesystem::path(doc["path"].get<std::string>()).filename().string()] = doc;
+  }
+  return by_name;
+}
+
+TEST(CheckCommand, LoudnessThroughTheMultiplexerMatchesTheLoudnessCommandAndTheTargetIsChecked) {
+  Folder f;
+  std::vector<std::string> files = {f.add("quiet.wav", wav(samples(16000, 2000))),
+                                    f.add("loud.wav", wav(samples(16000, 20000)))};
+  for (const auto& entry : std::filesystem::directory_iterator(SONOREL_EXAMPLES_DIR))
+    if (entry.path().extension() == ".wav") files.push_back(entry.path().string());
+  std::map<std::string, nlohmann::json> expected = loudnessOf(files);
+
+  std::vector<std::string> args = {"check", "--json", "--loudness"};
+  args.insert(args.end(), files.begin(), files.end());
+  tool_test::RunResult r = tool_test::runTool(args);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  nlohmann::json doc = nlohmann::json::parse(r.out);
+  ASSERT_EQ(doc["files"].size(), files.size());
+  for (const auto& file : doc["files"]) {
+    const std::string name =
+        std::filesystem::path(file["path"].get<std::string>()).filename().string();
+    SCOPED_TRACE(name);
+    // PCM and decoded MPEG audio alike (the examples hold both).
+    EXPECT_NEAR(file["integrated_lufs"].get<double>(),
+                expected[name]["integrated_lufs"].get<double>(), 0.05);
+    EXPECT_NEAR(file["true_peak_dbtp"].get<double>(),
+                expected[name]["true_peak_dbtp"].get<double>(), 0.1);
+  }
+
+  // A target around the loud file's loudness: the quiet one, 20 dB lower, is flagged.
+  const double loud = expected["loud.wav"]["integrated_lufs"].get<double>();
+  std::ostringstream target;
+  target << loud;
+  tool_test::RunResult checked = tool_test::runTool(
+      {"check", "--target", target.str(), "--tolerance", "0.5", files[0], files[1]});
+  EXPECT_EQ(checked.exit_code, 1);
+  EXPECT_NE(checked.out.find("quiet.wav: PCM 16-bit"), std::string::npos) << checked.out;
+  EXPECT_NE(checked.out.find("LUFS outside the target"), std::string::npos) << checked.out;
+  EXPECT_NE(checked.out.find("1 with problems"), std::string::npos) << checked.out;
 }
 
 }  // namespace
