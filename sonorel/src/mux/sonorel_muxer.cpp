@@ -80,7 +80,12 @@ uint32 SonorelMuxer::startIO(const ccxx::String& path, int mode, FileType type, 
       throw IOException("no handler for file type " + std::to_string(static_cast<int>(type)));
     ccxx::ByteBuffer scratch(buffer_size_);
     int64 scratch_offset = 0;
-    probe->encodeFileInitial(&scratch, &format, &scratch_offset);
+    // A handler that asks for its bytes to be written but places none (the placeholders of the
+    // types the library cannot write) would leave the stream writing nothing for ever.
+    const bool complete = probe->encodeFileInitial(&scratch, &format, &scratch_offset);
+    if (!complete && scratch.getPosition() == 0)
+      throw IOException("cannot write files of type " + std::to_string(static_cast<int>(type)) +
+                        ": its handler produces no header");
   }
 
   auto file = std::make_unique<ccxx::File>(path);

@@ -359,6 +359,16 @@ TEST_P(MuxerTest, AHeaderThatCannotFitTheBuffersFailsBeforeAnyFileIsTouched) {
   EXPECT_EQ(test_support::readBytes(existing), monoWav(audioBytes(64)));
   // Types without a handler, and formats a header cannot describe, fail the same way.
   EXPECT_THROW(m.write(fresh, FILE_TYPE_UNKNOWN, format, {}), ccxx::IOException);
+  // Types whose handlers write no header at all.
+  for (FileType placeholder : {FILE_TYPE_DAF, FILE_TYPE_MPEG1, FILE_TYPE_WMA}) {
+    try {
+      m.write(fresh, placeholder, format, {});
+      ADD_FAILURE() << "type " << placeholder << " was written";
+    } catch (const ccxx::IOException& e) {
+      EXPECT_NE(std::string(e.what()).find("its handler produces no header"), std::string::npos);
+    }
+  }
+  EXPECT_FALSE(ccxx::File::exists(fresh.c_str()));
   RecordingMuxer big;
   big.init(1, 4096);
   EXPECT_THROW(big.write(fresh, FILE_TYPE_RIFF, AudioFormat(ENCODING_LINEAR5, 1, 8000, 8), {}),
