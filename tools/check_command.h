@@ -15,7 +15,8 @@ class CheckCommand {
  public:
   enum Output { TEXT, JSON, CSV };
   static constexpr unsigned DEFAULT_JOBS = 16;
-  static constexpr unsigned BUFFER_SIZE = 65536;
+  // Large enough that the cost of each transfer is small beside the copying.
+  static constexpr unsigned BUFFER_SIZE = 262144;
   static constexpr double DEFAULT_TOLERANCE = 1.0;
 
   // The subcommand's arguments as the command line fills them.
